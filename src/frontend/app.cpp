@@ -1,0 +1,199 @@
+#include "frontend/app.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL3/SDL_main.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/log.h"
+#include "frontend/game.h"
+#include "frontend/main_loop.h"
+#include "frontend/modes.h"
+#include "frontend/options.h"
+#include "render/gl.h"
+
+Game g_game;
+
+// Vertical field of view of the camera: 2 * atan(1/2).
+static constexpr f32 CAMERA_FIELD_OF_VIEW = 0.9272935f;
+
+void app_fatal(SDL_Window *window, const char *format, ...)
+{
+    char text[1280];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    fprintf(stderr, "velmorane: %s\n", text);
+    fflush(stderr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmorane", text, window);
+}
+
+void app_attach_console()
+{
+    // A program started from a console on POSIX systems already writes to
+    // it; only a Windows GUI program has to attach to its parent's console.
+#ifdef _WIN32
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        freopen("CONOUT$", "w", stdout);
+        freopen("CONOUT$", "w", stderr);
+    }
+#endif
+}
+
+SDL_FunctionPointer app_gl_proc_cb(const char *name)
+{
+    return SDL_GL_GetProcAddress(name);
+}
+
+static void *gl_lookup(const char *name)
+{
+    return (void *)app_gl_proc_cb(name);
+}
+
+// Tears down what start-up built, in the order that keeps every user of a
+// resource ahead of its owner: sound, monsters and level lists, archives,
+// arenas, overlay and picture layer, audio device, GL, window, SDL, the
+// resource manager, the CD image, and last the string pool.
+static void app_shutdown()
+{
+    arena_free(&g_game.book_arena);
+    if (g_game.gl_context) SDL_GL_DestroyContext(g_game.gl_context);
+    g_game.gl_context = nullptr;
+    if (g_game.window) SDL_DestroyWindow(g_game.window);
+    g_game.window = nullptr;
+    SDL_Quit();
+    arena_free(&g_game.data_arena);
+}
+
+// The player's defaults from the command line, and the records that must be
+// empty before anything can run.
+static void startup_reset_records(const AppOptions *o)
+{
+    arena_init(&g_game.data_arena, 0);
+    g_game.face_parts[0] = 0;
+    g_game.face_parts[1] = 1;
+    g_game.face_parts[2] = 1;
+    g_game.female = o->female;
+    g_game.race_code = o->race ? o->race : "br";
+    g_game.player_name = o->name ? o->name : "Adventurer";
+    // The character's defaults, the story variables, the dialogue screen and
+    // the panels are reset here as their modules arrive.
+    arena_init(&g_game.book_arena, 0);
+    g_game.monsters_enabled = !o->no_monsters;
+    if (o->saves) snprintf(g_game.saves_dir, sizeof g_game.saves_dir, "%s", o->saves);
+}
+
+// The window with its OpenGL 3.3 core context and the GL entry points.
+static bool startup_window(const AppOptions *o)
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    g_game.window = SDL_CreateWindow("Velmorane", o->width, o->height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (g_game.window) g_game.gl_context = SDL_GL_CreateContext(g_game.window);
+    if (!g_game.window || !g_game.gl_context) {
+        app_fatal(g_game.window, "Cannot create an OpenGL 3.3 context: %s", SDL_GetError());
+        return false;
+    }
+    const char *missing = nullptr;
+    if (!gl_load_functions(gl_lookup, &missing)) {
+        app_fatal(g_game.window, "Cannot create an OpenGL 3.3 context: %s", missing);
+        return false;
+    }
+    // The picture layer is made here; it is fatal when missing, like the
+    // context itself. The overlay follows it (a warning only).
+    SDL_GL_SetSwapInterval(1);
+    // Render settings and the camera take their defaults here once the
+    // renderer exists; the camera's field of view is CAMERA_FIELD_OF_VIEW.
+    (void)CAMERA_FIELD_OF_VIEW;
+    return true;
+}
+
+// The installation check; fatal on failure.
+static bool startup_installation(const char *folder)
+{
+    if (install_detect(folder, &g_game.install) != STATUS_OK) {
+        app_fatal(g_game.window, "'%s' is not a Korvanath installation (GAME.EXE and GAMEDATA aren't in it).", folder);
+        return false;
+    }
+    // The file system mounts, the CD image and the resource manager are set
+    // up here; failing, they give "Cannot open the game's files in '%s'.".
+    return true;
+}
+
+int app_main(int argc, char **argv)
+{
+    app_attach_console();
+    AppOptions options;
+    options_default(&options, getenv("KV_DATA_DIR"));
+    OptionsResult parsed = options_parse(&options, argc, argv);
+    if (parsed != OPTIONS_RUN) {
+        FILE *to = parsed == OPTIONS_HELP ? stdout : stderr;
+        fputs(options_usage_text(), to);
+        fputs(options_key_help_text(), to);
+        fflush(to);
+        return parsed == OPTIONS_HELP ? APP_EXIT_OK : APP_EXIT_BAD_COMMAND_LINE;
+    }
+
+    startup_reset_records(&options);
+    g_game.screenshot_path = options.screenshot;
+
+    if (!SDL_Init(SDL_INIT_VIDEO)) {
+        app_fatal(nullptr, "SDL_Init: %s", SDL_GetError());
+        return APP_EXIT_FATAL;
+    }
+    if (!startup_window(&options)) return APP_EXIT_FATAL;
+
+    // Key bindings take the layout's defaults here, then settings.ini from
+    // the preference folder and the double-click time hint.
+
+    const char *folder = options.data_dir;
+    if (!folder || !*folder) {
+        // The startup screen that asks for the folder is not part of this
+        // build; without a folder the game cannot start, which ends the
+        // program as a cancelled startup screen does.
+        fprintf(stderr, "velmorane: startup screen: %s\n", status_text(STATUS_UNSUPPORTED));
+        app_shutdown();
+        return APP_EXIT_OK;
+    }
+    if (!startup_installation(folder)) return APP_EXIT_FATAL;
+
+    // From here every failure is a warning that switches a feature off:
+    // LEVELS.TXT; GAME.EXE and its tables (messages, key names, items,
+    // spells, creatures, automap, model and stat names) with the magic-item
+    // texts, TXT.KVA, FLC.KVA and the screens' images; TEXT.RSC and the
+    // fonts; the random seed; the title music; --spells and --give; the audio
+    // device and the sound system. Each is read here as its reader arrives.
+
+    g_game.mode = GAME_MODE_QUIT;
+    if (options.load) {
+        // Saved games come with their own reader; until then no save loads.
+        fprintf(stderr, "velmorane: cannot load the saved game in %s: %s\n", options.load,
+                status_text(STATUS_UNSUPPORTED));
+        return APP_EXIT_FATAL;
+    } else if (options.level) {
+        mode_enter_level(options.level, -1, 0);
+    } else if (options.no_intro) {
+        title_enter();
+    } else {
+        mode_enter_video("VIDEOS/STORY.SMK", "", -1, 0);
+    }
+    // --inventory and --level-up act here when the first mode is play.
+
+    if (g_game.mode != GAME_MODE_QUIT) main_loop_run();
+
+    int code = g_game.exit_code;
+    app_shutdown();
+    return code;
+}
+
+int app_win_main(int argc, char **argv)
+{
+    return SDL_RunApp(argc, argv, app_main, nullptr);
+}

@@ -1,0 +1,62 @@
+// The one global record of the game's state. Nothing constructs it: it is
+// static and zero-initialised, start-up fills it in order and shutdown tears
+// it down in the reverse order of dependence. Only the spine (start-up, the
+// main loop and event dispatch, level entry, saved-game loading) names its
+// fields; every other module is handed pointers to the parts it needs.
+#pragma once
+
+#include <SDL3/SDL.h>
+
+#include "core/arena.h"
+#include "fs/install.h"
+
+typedef u32 GameMode;
+
+enum : GameMode {
+    GAME_MODE_VIDEO = 0,
+    GAME_MODE_TITLE = 1,
+    GAME_MODE_CREATION = 2,
+    GAME_MODE_PLAY = 3,
+    GAME_MODE_QUIT = 4,
+};
+
+constexpr i32 FACE_PART_COUNT = 3;
+
+struct Game {
+    InstallInfo install;        // first field: its first field is the installation folder
+    Arena data_arena;           // everything read at start-up, for the whole run
+    SDL_Window *window;
+    SDL_GLContext gl_context;
+    GameMode mode;              // GAME_MODE_QUIT until the first mode is entered
+
+    // The running video and what follows it.
+    char video_next_level[32];
+    char video_caption[1024];
+    u8 video_wait_key;
+    u8 video_waiting;
+    i32 pending_levelup;
+
+    // The player as chosen on the command line or in creation.
+    const char *player_name;
+    char player_name_buf[32];
+    i32 face_parts[FACE_PART_COUNT];
+    u8 female;
+    const char *race_code;
+    u8 class_limits[3];
+    u8 monsters_enabled;
+    Arena book_arena;
+
+    char saves_dir[1024];
+    char install_dir[1024];
+    char classes_dir[1024];
+
+    u8 fonts_ok;
+    u8 overlay_dirty;
+
+    // --screenshot: the file to write once the main loop has run 3 seconds,
+    // and the exit code when it cannot be written.
+    const char *screenshot_path;
+    int exit_code;
+};
+
+extern Game g_game;

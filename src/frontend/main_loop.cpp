@@ -1,0 +1,107 @@
+#include "frontend/main_loop.h"
+
+#include "frontend/app.h"
+#include "frontend/game.h"
+#include "frontend/modes.h"
+#include "render/gl.h"
+
+// After this long the --screenshot picture is taken and the program ends.
+static constexpr u64 SCREENSHOT_DELAY_NS = 3000000000ull;
+
+static constexpr SDL_Keycode KEY_RETURN = SDLK_RETURN;
+static constexpr SDL_Keycode KEY_KEYPAD_ENTER = SDLK_KP_ENTER;
+static constexpr SDL_Keycode KEY_ESCAPE = SDLK_ESCAPE;
+
+static void quit_game()
+{
+    mode_leave();
+    g_game.mode = GAME_MODE_QUIT;
+}
+
+static bool is_key_press(const SDL_Event *e)
+{
+    // A held key's repeats never act again.
+    return e->type == SDL_EVENT_KEY_DOWN && !e->key.repeat;
+}
+
+static void creation_enter()
+{
+    g_game.mode = GAME_MODE_CREATION;
+    // The creation screens are set up here once they exist.
+    SDL_StartTextInput(g_game.window);
+}
+
+void event_dispatch(const SDL_Event *e)
+{
+    if (e->type == SDL_EVENT_QUIT) {
+        quit_game();
+        return;
+    }
+    switch (g_game.mode) {
+    case GAME_MODE_TITLE:
+        if (is_key_press(e)) {
+            if (e->key.key == KEY_RETURN || e->key.key == KEY_KEYPAD_ENTER)
+                creation_enter();
+            else if (e->key.key == KEY_ESCAPE)
+                quit_game();
+        }
+        // The title's buttons are hit-tested on the picture once the
+        // picture layer exists.
+        break;
+    case GAME_MODE_VIDEO:
+        if (is_key_press(e) || e->type == SDL_EVENT_MOUSE_BUTTON_DOWN) mode_video_finished();
+        break;
+    default:
+        // Creation and play hand their events to screens and controls that
+        // are not part of this build.
+        break;
+    }
+}
+
+// A frame of a mode that has nothing of its own to show yet: the window
+// cleared to black.
+static void draw_blank(int w, int h)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void main_loop_run()
+{
+    u64 start = SDL_GetTicksNS();
+    for (;;) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) event_dispatch(&e);
+
+        // In play the pending transition (stage jump, level change,
+        // cut-scene video) is taken here.
+
+        u64 now = SDL_GetTicksNS();
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
+
+        switch (g_game.mode) {
+        case GAME_MODE_VIDEO:
+        case GAME_MODE_TITLE:
+        case GAME_MODE_CREATION:
+        case GAME_MODE_PLAY:
+            // Each mode draws its picture, overlay or 3-D view here as those
+            // layers arrive.
+            draw_blank(w, h);
+            break;
+        default:
+            break;
+        }
+
+        if (g_game.screenshot_path && now - start > SCREENSHOT_DELAY_NS) {
+            if (app_screenshot_write(g_game.screenshot_path, w, h) != STATUS_OK) g_game.exit_code = APP_EXIT_FATAL;
+            g_game.screenshot_path = nullptr;
+            quit_game();
+        }
+
+        SDL_GL_SwapWindow(g_game.window);
+        if (g_game.mode == GAME_MODE_QUIT) break;
+    }
+}

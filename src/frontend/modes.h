@@ -1,0 +1,16 @@
+// Switching the game mode: leaving the current one, entering the title,
+// entering and finishing a video, entering a level.
+#pragma once
+
+#include "core/types.h"
+
+// Tidies up the current mode; the mode value itself is left as it is.
+void mode_leave();
+void title_enter();
+// next_level: the level to enter after the video (null or empty: the title);
+// caption: a text id, below 0 for none.
+void mode_enter_video(const char *path, const char *next_level, i32 caption, u8 wait_for_key);
+void mode_video_finished();
+// Enters a level at an arrival point; on failure prints a "velmorane: " line
+// and returns to the title. Returns 1 when the level was entered.
+int mode_enter_level(const char *name, i32 arrival, u8 keep_current);

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the normal build's
+# tests (the OpenGL and whole-program ones on a virtual X display with Mesa's
+# software renderer), then the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the fuzzers for a bounded time.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+root="$(pwd)"
+jobs="$(nproc)"
+
+PKG_CONFIG_PATH="$(scripts/deps.sh test | tail -n 1)"
+export PKG_CONFIG_PATH
+
+scratch="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Tests never touch the user's own settings or saves.
+export XDG_DATA_HOME="$scratch/data"
+mkdir -p "$XDG_DATA_HOME"
+# A virtual display with a real OpenGL 3.3 core context from llvmpipe.
+export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe SDL_VIDEO_DRIVER=x11
+export SDL_AUDIO_DRIVER="${SDL_AUDIO_DRIVER:-dummy}"
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+[ -s "$scratch/display" ] || { cat "$scratch/xvfb.log" >&2; echo "test.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$scratch/display")"
+
+run_suite() {
+    local dir="$1" type="$2"
+    echo "== $type build in $dir"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
+    cmake --build "$dir"
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
+}
+
+run_suite build RelWithDebInfo
+# Mesa and the X libraries keep some allocations until exit on purpose;
+# only leaks in our own code fail a test.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="abort_on_error=0:detect_leaks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+run_suite build-asan Sanitize
+
+if [ -x scripts/fuzz.sh ]; then
+    echo "== fuzzers"
+    scripts/fuzz.sh
+fi
