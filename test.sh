@@ -22,6 +22,8 @@ trap cleanup EXIT
 # Tests never touch the user's own settings or saves.
 export XDG_DATA_HOME="$scratch/data"
 mkdir -p "$XDG_DATA_HOME"
+export XDG_RUNTIME_DIR="$scratch/run"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 # A virtual display with a real OpenGL 3.3 core context from llvmpipe.
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe SDL_VIDEO_DRIVER=x11
 export SDL_AUDIO_DRIVER="${SDL_AUDIO_DRIVER:-dummy}"
@@ -34,21 +36,30 @@ done
 [ -s "$scratch/display" ] || { cat "$scratch/xvfb.log" >&2; echo "test.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$scratch/display")"
 
-run_suite() {
+build_suite() {
     local dir="$1" type="$2"
     echo "== $type build in $dir"
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
     cmake --build "$dir"
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
 }
 
-run_suite build RelWithDebInfo
-# Mesa and the X libraries keep some allocations until exit on purpose;
-# only leaks in our own code fail a test.
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="abort_on_error=0:detect_leaks=1"
+run_tests() {
+    local dir="$1"
+    shift
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "$@"
+}
+
+build_suite build RelWithDebInfo
+run_tests build
+
+build_suite build-asan Sanitize
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-run_suite build-asan Sanitize
+# Leaks are checked in our own code's tests. Tests that open a GL context are
+# run without the leak check: llvmpipe keeps allocations in its compiler
+# until exit, some from modules unloaded by then, which no suppression can
+# name.
+ASAN_OPTIONS="detect_leaks=1" run_tests build-asan -L unit
+ASAN_OPTIONS="detect_leaks=0" run_tests build-asan -LE unit
 
 if [ -x scripts/fuzz.sh ]; then
     echo "== fuzzers"

@@ -1,33 +1,37 @@
 // The demo installation generator: writes a small, complete, synthetic
 // installation of the game into the folder named on its command line.
-// Everything in it is made here; the content is described by the tables
-// below and drawn or encoded by the format writers beside this file.
+// Everything in it is made here; each part of it is described by tables in
+// its own file and encoded by the format writers beside them.
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
+#include <system_error>
 
 #include "core/files.h"
-#include "exe_writer.h"
-#include "levels_txt_writer.h"
+#include "demo.h"
 
 namespace fs = std::filesystem;
 
-// The demo's levels: the first normal level of stage 1 is where a new game
-// starts.
-static const std::vector<DemoLevelLine> DEMO_LEVELS = {
-    {"l1.kv6", "GATE", 0, "N", "xxxx", "none", 1500, "xxxx", {0, 256, 0}, "The Gatehouse"},
-    {"l1b.kv6", "CELLAR", 2400, "NYC", "xxxx", "none", 900, "xxxx", {0, 256, 0}, "The Flooded Cellar"},
-};
-
-static bool write_bytes(const fs::path &path, const void *data, size_t size)
+void demo_write(DemoOutput *out, const std::string &relative, const void *data, u64 size)
 {
+    fs::path path = fs::path(out->root) / relative;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
     Status st = file_write_all(path.string().c_str(), data, size);
     if (st != STATUS_OK) {
         fprintf(stderr, "velmorane-demo: cannot write %s: %s\n", path.string().c_str(), status_text(st));
-        return false;
+        out->ok = false;
     }
-    return true;
+}
+
+void demo_write(DemoOutput *out, const std::string &relative, const std::vector<u8> &bytes)
+{
+    demo_write(out, relative, bytes.data(), bytes.size());
+}
+
+void demo_write(DemoOutput *out, const std::string &relative, const std::string &text)
+{
+    demo_write(out, relative, text.data(), text.size());
 }
 
 int main(int argc, char **argv)
@@ -38,25 +42,25 @@ int main(int argc, char **argv)
     }
     // Written beside the target and renamed at the end, so an interrupted
     // run never leaves a half installation where the build expects one.
-    fs::path out = argv[1];
-    fs::path tmp = out.string() + ".tmp";
+    fs::path final_root = argv[1];
+    DemoOutput out{final_root.string() + ".tmp", true};
     std::error_code ec;
-    fs::remove_all(tmp, ec);
-    fs::create_directories(tmp / "GAMEDATA", ec);
+    fs::remove_all(out.root, ec);
+    fs::create_directories(out.root, ec);
     if (ec) {
-        fprintf(stderr, "velmorane-demo: cannot create %s: %s\n", tmp.string().c_str(), ec.message().c_str());
+        fprintf(stderr, "velmorane-demo: cannot create %s: %s\n", out.root.c_str(), ec.message().c_str());
         return 1;
     }
 
-    std::vector<u8> exe = exe_write_mz_stub();
-    std::string levels = levels_txt_write(DEMO_LEVELS);
-    if (!write_bytes(tmp / "GAME.EXE", exe.data(), exe.size())) return 1;
-    if (!write_bytes(tmp / "GAMEDATA" / "LEVELS.TXT", levels.data(), levels.size())) return 1;
+    demo_write_game_exe(&out);
+    demo_write_levels(&out);
 
-    fs::remove_all(out, ec);
-    fs::rename(tmp, out, ec);
+    if (!out.ok) return 1;
+    fs::remove_all(final_root, ec);
+    fs::rename(out.root, final_root, ec);
     if (ec) {
-        fprintf(stderr, "velmorane-demo: cannot move %s into place: %s\n", out.string().c_str(), ec.message().c_str());
+        fprintf(stderr, "velmorane-demo: cannot move %s into place: %s\n", final_root.string().c_str(),
+                ec.message().c_str());
         return 1;
     }
     return 0;

@@ -1,0 +1,23 @@
+// The demo installation generator's shared pieces: where files go, and one
+// function per part of the installation, each in its own file beside this one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+
+struct DemoOutput {
+    std::string root;  // the installation folder being written
+    bool ok;           // cleared by the first failure; the run then fails
+};
+
+// Writes bytes to a path relative to the installation folder (folders made
+// as needed). A failure is reported on standard error and clears out->ok.
+void demo_write(DemoOutput *out, const std::string &relative, const void *data, u64 size);
+void demo_write(DemoOutput *out, const std::string &relative, const std::vector<u8> &bytes);
+void demo_write(DemoOutput *out, const std::string &relative, const std::string &text);
+
+// The parts of the installation.
+void demo_write_game_exe(DemoOutput *out);
+void demo_write_levels(DemoOutput *out);
