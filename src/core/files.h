@@ -1,0 +1,21 @@
+// Host files: sizes, whole-file reading into an arena, and whole-file
+// writing, plain or atomic (a temporary beside the target renamed over it).
+// Buffers read here belong to the caller's arena. Main thread only.
+#pragma once
+
+#include "core/arena.h"
+#include "core/status.h"
+
+// The size from the file's attributes; STATUS_NOT_FOUND when they cannot be read.
+Status file_size(const char *path, u64 *size);
+// The whole file in a new arena buffer (alignment 16) of length + 1 bytes
+// with a NUL after the data. Cannot open (or a folder): STATUS_NOT_FOUND;
+// size unreadable or a short read: STATUS_IO_ERROR.
+Status file_read_all(const char *path, Arena *arena, u8 **buffer, u64 *length);
+// Creates or truncates the file and writes the bytes; a failed open, a short
+// write or a failed close is STATUS_IO_ERROR. A length of 0 writes an empty file.
+Status file_write_all(const char *path, const void *data, u64 length);
+// The same, but the bytes go to a temporary file beside the target, are
+// flushed to the disk and then renamed over the target, so a failure leaves
+// the old file untouched (and no temporary behind). For saved games.
+Status file_write_atomic(const char *path, const void *data, u64 length);

@@ -1,0 +1,130 @@
+#include "core/files.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+struct FilesFixture : ::testing::Test {
+    TempDir dir;
+    Arena arena;
+    void SetUp() override { arena_init(&arena, 0); }
+    void TearDown() override { arena_free(&arena); }
+    std::vector<std::string> entries()
+    {
+        std::vector<std::string> names;
+        DIR *d = opendir(dir.path.c_str());
+        while (struct dirent *e = d ? readdir(d) : nullptr) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        if (d) closedir(d);
+        return names;
+    }
+};
+
+TEST_F(FilesFixture, ReadAllGivesTheBytesAndANul)
+{
+    struct Case {
+        const char *what;
+        std::string content;
+    } cases[] = {
+        {"empty", ""},
+        {"text", "hello\n"},
+        {"binary with NULs", std::string("a\0b\0", 4)},
+        {"bigger than one read", std::string(200000, 'z')},
+    };
+    for (const Case &c : cases) {
+        write_file(dir.file("f"), c.content);
+        u8 *buf = nullptr;
+        u64 len = 99;
+        ASSERT_EQ(file_read_all(dir.file("f").c_str(), &arena, &buf, &len), STATUS_OK) << c.what;
+        ASSERT_NE(buf, nullptr) << c.what;
+        EXPECT_EQ(len, c.content.size()) << c.what;
+        EXPECT_EQ(std::string((const char *)buf, len), c.content) << c.what;
+        EXPECT_EQ(buf[len], 0) << c.what;
+        EXPECT_EQ((uintptr_t)buf % 16, 0u) << c.what;
+        u64 size = 0;
+        EXPECT_EQ(file_size(dir.file("f").c_str(), &size), STATUS_OK);
+        EXPECT_EQ(size, c.content.size());
+    }
+}
+
+TEST_F(FilesFixture, MissingFilesAndFolders)
+{
+    const std::string paths[] = {dir.file("missing"), dir.path};
+    for (const std::string &p : paths) {
+        u8 *buf = (u8 *)1;
+        u64 len = 5;
+        EXPECT_EQ(file_read_all(p.c_str(), &arena, &buf, &len), STATUS_NOT_FOUND) << p;
+        EXPECT_EQ(buf, nullptr);
+        EXPECT_EQ(len, 0u);
+    }
+    u64 size = 5;
+    EXPECT_EQ(file_size(dir.file("missing").c_str(), &size), STATUS_NOT_FOUND);
+    EXPECT_EQ(size, 0u);
+}
+
+TEST_F(FilesFixture, WriteAllFailuresAreIoErrors)
+{
+    // A full disk shows only when the buffered bytes are flushed.
+    EXPECT_EQ(file_write_all("/dev/full", "data", 4), STATUS_IO_ERROR);
+    EXPECT_EQ(file_write_all(dir.file("no/such/folder").c_str(), "x", 1), STATUS_IO_ERROR);
+    EXPECT_EQ(file_write_all(dir.path.c_str(), "x", 1), STATUS_IO_ERROR);  // a folder where the file goes
+
+    write_file(dir.file("old"), "previous contents");
+    EXPECT_EQ(file_write_all(dir.file("old").c_str(), nullptr, 0), STATUS_OK);
+    EXPECT_EQ(read_file(dir.file("old")), "");
+}
+
+TEST_F(FilesFixture, AtomicWriteReplacesTheTarget)
+{
+    std::string target = dir.file("GAME.KVS");
+    EXPECT_EQ(file_write_atomic(target.c_str(), "first", 5), STATUS_OK);
+    EXPECT_EQ(read_file(target), "first");
+    EXPECT_EQ(file_write_atomic(target.c_str(), "second, longer", 14), STATUS_OK);
+    EXPECT_EQ(read_file(target), "second, longer");
+    EXPECT_EQ(file_write_atomic(target.c_str(), "", 0), STATUS_OK);
+    EXPECT_EQ(read_file(target), "");
+    EXPECT_EQ(entries(), std::vector<std::string>{"GAME.KVS"});  // no temporary left behind
+}
+
+TEST_F(FilesFixture, FailedAtomicWriteKeepsTheOldFile)
+{
+    std::string target = dir.file("GAME.KVS");
+    write_file(target, "good save");
+
+    // The write itself fails: the process may not write files this large.
+    std::string big(100000, 'x');
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 1000;
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Status st = file_write_atomic(target.c_str(), big.data(), big.size());
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(st, STATUS_IO_ERROR);
+    EXPECT_EQ(read_file(target), "good save");
+    EXPECT_EQ(entries(), std::vector<std::string>{"GAME.KVS"});
+
+    // The rename fails: a non-empty folder stands where the file should go.
+    std::string folder = dir.file("slot");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    write_file(folder + "/keep", "k");
+    EXPECT_EQ(file_write_atomic(folder.c_str(), "x", 1), STATUS_IO_ERROR);
+    EXPECT_EQ(read_file(folder + "/keep"), "k");
+    std::vector<std::string> left = entries();
+    EXPECT_EQ(left.size(), 2u);  // GAME.KVS and the folder, no temporary
+
+    // The temporary cannot be made: its folder does not exist.
+    EXPECT_EQ(file_write_atomic(dir.file("missing/GAME.KVS").c_str(), "x", 1), STATUS_IO_ERROR);
+}
