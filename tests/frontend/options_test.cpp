@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+// The options point into the argument strings, so these live as long as the
+// test that parsed them.
+static std::vector<std::vector<std::string>> g_kept_arguments;
+
 static OptionsResult parse(AppOptions *o, std::vector<std::string> args, const char *env = nullptr)
 {
     args.insert(args.begin(), "velmorane");
+    std::vector<std::string> &kept = g_kept_arguments.emplace_back(std::move(args));
     std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
+    for (std::string &a : kept) argv.push_back(a.data());
     options_default(o, env);
     return options_parse(o, (int)argv.size(), argv.data());
 }
