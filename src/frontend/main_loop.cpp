@@ -68,6 +68,12 @@ static void draw_blank(int w, int h)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+static void draw_messages()
+{
+    messages_expire(g_game.message_list, &g_game.overlay_dirty, SDL_GetTicks());
+    if (g_game.fonts_ok) messages_draw(g_game.message_list, g_game.overlay, nullptr, nullptr);
+}
+
 void main_loop_run()
 {
     u64 start = SDL_GetTicksNS();
@@ -84,12 +90,34 @@ void main_loop_run()
 
         switch (g_game.mode) {
         case GAME_MODE_VIDEO:
+            // The next video frame is uploaded here once videos play.
+            picture_present(g_game.picture, w, h);
+            if (g_game.mode == GAME_MODE_VIDEO && g_game.video_caption[0] && g_game.overlay)
+                overlay_present(g_game.overlay, w, h);
+            break;
         case GAME_MODE_TITLE:
+            picture_present(g_game.picture, w, h);
+            break;
         case GAME_MODE_CREATION:
+            // The creation screens' background, item preview and drawing go
+            // here once they exist.
+            picture_present(g_game.picture, w, h);
+            if (g_game.overlay) {
+                overlay_clear(g_game.overlay);
+                draw_messages();
+                overlay_present(g_game.overlay, w, h);
+            }
+            break;
         case GAME_MODE_PLAY:
-            // Each mode draws its picture, overlay or 3-D view here as those
-            // layers arrive.
+            // The sound update, the open screens, the play tick and the 3-D
+            // view go here once the world exists.
             draw_blank(w, h);
+            if (g_game.overlay) {
+                if (g_game.overlay_dirty) overlay_clear(g_game.overlay);
+                draw_messages();
+                g_game.overlay_dirty = 0;
+                overlay_present(g_game.overlay, w, h);
+            }
             break;
         default:
             break;

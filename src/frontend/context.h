@@ -1,0 +1,13 @@
+// The callbacks that other subsystems are handed in their context records;
+// each receives the game record as its user data.
+#pragma once
+
+#include "core/types.h"
+
+// Posting an on-screen message, one callback per kind of context record.
+void messages_post_cb(void *user, const char *text);
+void messages_post_cb_creation(void *user, const char *text);
+void messages_post_cb_items(void *user, const char *text);
+void messages_post_cb_dialogue(void *user, const char *text);
+// Posts a message from the spine itself.
+void game_post_message(const char *text);

@@ -1,0 +1,29 @@
+// The on-screen messages: at most sixteen short texts for the player, shown
+// at the top centre of the overlay for ten seconds, newest below older ones.
+// The list itself lives in the game record; these functions are handed it.
+#pragma once
+
+#include "core/types.h"
+#include "gamedata/font.h"
+#include "render/overlay.h"
+
+constexpr u32 MESSAGE_SLOTS = 16;
+constexpr u32 MESSAGE_MAX_CHARS = 79;
+constexpr u64 MESSAGE_LIFETIME_MS = 10000;
+
+struct MessageSlot {
+    char text[MESSAGE_MAX_CHARS + 1];  // in the font's code page; free when text[0] is 0
+    u64 posted;                        // ms when posted
+};
+
+// Maps a Windows-1252 byte to the fonts' code page.
+u8 messages_map_byte(u8 byte);
+// Stores one message posted at time now (ms); sets *overlay_dirty when it
+// is shown. A text already shown is ignored; a full list drops the new one.
+void messages_post(MessageSlot *slots, u8 *overlay_dirty, const char *text, u64 now);
+// Frees the messages older than their lifetime and keeps the rest first,
+// in the order they were posted.
+void messages_expire(MessageSlot *slots, u8 *overlay_dirty, u64 now);
+// Draws the list: main font with its shadow font 2 pixels right and down.
+// Nothing without both fonts or without an overlay.
+void messages_draw(const MessageSlot *slots, Overlay *overlay, const Font *main_font, const Font *shadow_font);

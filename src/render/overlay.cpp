@@ -1,0 +1,310 @@
+#include "render/overlay.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/log.h"
+#include "render/gl.h"
+
+static const char *const OVERLAY_VERTEX_SHADER =
+    "#version 330 core\n"
+    "out vec2 v_uv;\n"
+    "void main() {\n"
+    "    vec2 p = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));\n"
+    "    v_uv = vec2(p.x, 1.0 - p.y);\n"
+    "    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);\n"
+    "}\n";
+
+static const char *const OVERLAY_FRAGMENT_SHADER =
+    "#version 330 core\n"
+    "in vec2 v_uv;\n"
+    "uniform sampler2D u_tex;\n"
+    "out vec4 o_color;\n"
+    "void main() { o_color = texture(u_tex, v_uv); }\n";
+
+static constexpr u64 OVERLAY_BYTES = (u64)OVERLAY_WIDTH * OVERLAY_HEIGHT * 4;
+
+u32 overlay_compile_shader(u32 kind, const char *source)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        GLsizei len = 0;
+        glGetShaderInfoLog(shader, sizeof log, &len, log);
+        log[len < (GLsizei)sizeof log ? len : (GLsizei)sizeof log - 1] = 0;
+        log_message(LOG_ERROR, "overlay shader: %s", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+Status overlay_create(Overlay **out, bool gl)
+{
+    *out = nullptr;
+    Overlay *o = (Overlay *)calloc(1, sizeof(Overlay));
+    if (!o) return STATUS_OUT_OF_MEMORY;
+    o->pixels = (u8 *)calloc(1, (size_t)OVERLAY_BYTES);
+    o->clip_x1 = OVERLAY_WIDTH;
+    o->clip_y1 = OVERLAY_HEIGHT;
+    o->u_tex = -1;
+    if (!gl) {
+        if (!o->pixels) {
+            free(o);
+            return STATUS_OUT_OF_MEMORY;
+        }
+        *out = o;
+        return STATUS_OK;
+    }
+    GLuint vs = overlay_compile_shader(GL_VERTEX_SHADER, OVERLAY_VERTEX_SHADER);
+    GLuint fs = overlay_compile_shader(GL_FRAGMENT_SHADER, OVERLAY_FRAGMENT_SHADER);
+    if (!o->pixels || !vs || !fs) {
+        Status st = o->pixels ? STATUS_UNSUPPORTED : STATUS_OUT_OF_MEMORY;
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        free(o->pixels);
+        free(o);
+        return st;
+    }
+    o->program = glCreateProgram();
+    glAttachShader(o->program, vs);
+    glAttachShader(o->program, fs);
+    glLinkProgram(o->program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(o->program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        log_message(LOG_ERROR, "overlay shader: link failed");
+        glDeleteProgram(o->program);
+        free(o->pixels);
+        free(o);
+        return STATUS_UNSUPPORTED;
+    }
+    o->u_tex = glGetUniformLocation(o->program, "u_tex");
+    glGenVertexArrays(1, &o->vao);
+    glGenTextures(1, &o->texture);
+    glBindTexture(GL_TEXTURE_2D, o->texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, OVERLAY_WIDTH, OVERLAY_HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, o->pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    *out = o;
+    return STATUS_OK;
+}
+
+void overlay_destroy(Overlay *o)
+{
+    if (!o) return;
+    if (o->texture) glDeleteTextures(1, &o->texture);
+    if (o->vao) glDeleteVertexArrays(1, &o->vao);
+    if (o->program) glDeleteProgram(o->program);
+    free(o->pixels);
+    free(o);
+}
+
+void overlay_clear(Overlay *o)
+{
+    memset(o->pixels, 0, (size_t)OVERLAY_BYTES);
+    o->dirty = 1;
+}
+
+void overlay_set_clip(Overlay *o, i32 x, i32 y, i32 w, i32 h)
+{
+    if (w <= 0 || h <= 0) {
+        o->clip_x0 = 0;
+        o->clip_y0 = 0;
+        o->clip_x1 = OVERLAY_WIDTH;
+        o->clip_y1 = OVERLAY_HEIGHT;
+        return;
+    }
+    // Sums in 64 bits, so a huge offset cannot wrap around into the canvas.
+    i64 x1 = (i64)x + w, y1 = (i64)y + h;
+    o->clip_x0 = x > 0 ? x : 0;
+    o->clip_y0 = y > 0 ? y : 0;
+    o->clip_x1 = (i32)(x1 < OVERLAY_WIDTH ? x1 : OVERLAY_WIDTH);
+    o->clip_y1 = (i32)(y1 < OVERLAY_HEIGHT ? y1 : OVERLAY_HEIGHT);
+}
+
+u32 overlay_get_pixel(const Overlay *o, i32 x, i32 y)
+{
+    if (x < 0 || x >= OVERLAY_WIDTH || y < 0 || y >= OVERLAY_HEIGHT) return 0;
+    const u8 *p = o->pixels + ((u64)y * OVERLAY_WIDTH + (u64)x) * 4;
+    return (u32)p[0] << 24 | (u32)p[1] << 16 | (u32)p[2] << 8 | p[3];
+}
+
+static inline void put_pixel(Overlay *o, i64 x, i64 y, u8 r, u8 g, u8 b, u8 a)
+{
+    if (x < o->clip_x0 || x >= o->clip_x1 || y < o->clip_y0 || y >= o->clip_y1) return;
+    u8 *p = o->pixels + ((u64)y * OVERLAY_WIDTH + (u64)x) * 4;
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+    p[3] = a;
+}
+
+// The clipped span [*a, *b) of [start, start + len) against [lo, hi).
+static bool clip_span(i64 start, i64 len, i64 lo, i64 hi, i64 *a, i64 *b)
+{
+    *a = start > lo ? start : lo;
+    i64 end = start + len;
+    *b = end < hi ? end : hi;
+    return *a < *b;
+}
+
+void overlay_fill_rect(Overlay *o, i32 x, i32 y, i32 w, i32 h, u32 colour)
+{
+    o->dirty = 1;
+    i64 x0, x1, y0, y1;
+    if (!clip_span(x, w, o->clip_x0, o->clip_x1, &x0, &x1) || !clip_span(y, h, o->clip_y0, o->clip_y1, &y0, &y1))
+        return;
+    u8 r = (u8)(colour >> 24), g = (u8)(colour >> 16), b = (u8)(colour >> 8), a = (u8)colour;
+    for (i64 yy = y0; yy < y1; yy++)
+        for (i64 xx = x0; xx < x1; xx++) put_pixel(o, xx, yy, r, g, b, a);
+}
+
+void overlay_draw_rect_outline(Overlay *o, i32 x, i32 y, i32 w, i32 h, u32 colour)
+{
+    o->dirty = 1;
+    u8 r = (u8)(colour >> 24), g = (u8)(colour >> 16), b = (u8)(colour >> 8), a = (u8)colour;
+    i64 right = (i64)x + w - 1, bottom = (i64)y + h - 1;
+    i64 x0, x1, y0, y1;
+    if (clip_span(x, w, o->clip_x0, o->clip_x1, &x0, &x1)) {
+        for (i64 xx = x0; xx < x1; xx++) {
+            put_pixel(o, xx, y, r, g, b, a);
+            put_pixel(o, xx, bottom, r, g, b, a);
+        }
+    }
+    if (clip_span(y, h, o->clip_y0, o->clip_y1, &y0, &y1)) {
+        for (i64 yy = y0; yy < y1; yy++) {
+            put_pixel(o, x, yy, r, g, b, a);
+            put_pixel(o, right, yy, r, g, b, a);
+        }
+    }
+}
+
+void overlay_draw_image_frame(Overlay *o, const Image *image, u32 frame, i32 x, i32 y)
+{
+    if (!image || !image->pixels) return;
+    u32 frames = image->frame_count ? image->frame_count : 1;
+    frame %= frames;
+    u8 palette[256][3];
+    for (int i = 0; i < 256; i++) kvi_hicolor_rgb(image, (u8)i, palette[i]);
+    i64 ox = (i64)x + image->x_offset, oy = (i64)y + image->y_offset;
+    i64 c0, c1, r0, r1;
+    if (clip_span(ox, image->width, o->clip_x0, o->clip_x1, &c0, &c1) &&
+        clip_span(oy, image->height, o->clip_y0, o->clip_y1, &r0, &r1)) {
+        const u8 *src = image->pixels + (u64)frame * image->width * image->height;
+        for (i64 yy = r0; yy < r1; yy++) {
+            const u8 *row = src + (u64)(yy - oy) * image->width;
+            for (i64 xx = c0; xx < c1; xx++) {
+                u8 index = row[xx - ox];
+                if (image->kind3 && index == 0) continue;
+                put_pixel(o, xx, yy, palette[index][0], palette[index][1], palette[index][2], 255);
+            }
+        }
+    }
+    o->dirty = 1;
+}
+
+void overlay_draw_image(Overlay *o, const Image *image, i32 x, i32 y)
+{
+    overlay_draw_image_frame(o, image, 0, x, y);
+}
+
+void overlay_draw_rgb(Overlay *o, const u8 *rgb, i32 w, i32 h, i32 x, i32 y)
+{
+    if (w <= 0) return;
+    o->dirty = 1;
+    for (i32 r = 0; r < h; r++)
+        for (i32 c = 0; c < w; c++) {
+            const u8 *p = rgb + ((u64)r * w + c) * 3;
+            put_pixel(o, (i64)x + c, (i64)y + r, p[0], p[1], p[2], 255);
+        }
+}
+
+// Glyphs exist for the bytes 33..160; every other byte is a blank of 5.
+static const FontGlyph *drawable_glyph(const Font *font, u8 byte)
+{
+    if (byte < 33 || byte > 160) return nullptr;
+    const FontGlyph *g = font_glyph(font, byte);
+    return g && g->pixels ? g : nullptr;
+}
+
+i32 overlay_text_char_advance(const Font *font, u8 byte)
+{
+    const FontGlyph *g = drawable_glyph(font, byte);
+    return g ? g->width + 1 : 5;
+}
+
+i32 overlay_text_width(const Font *font, const char *text)
+{
+    i32 w = 0;
+    for (const u8 *p = (const u8 *)text; *p; p++) w += overlay_text_char_advance(font, *p);
+    return w;
+}
+
+i32 overlay_text_line_height(const Font *font)
+{
+    return font->max_height;
+}
+
+i32 overlay_text_draw(Overlay *o, const Font *font, i32 x, i32 y, const char *text)
+{
+    i64 pen = x;
+    for (const u8 *p = (const u8 *)text; *p; p++) {
+        const FontGlyph *g = drawable_glyph(font, *p);
+        if (!g) {
+            pen += 5;
+            continue;
+        }
+        for (u32 j = 0; j < g->height; j++)
+            for (u32 i = 0; i < g->width; i++) {
+                u16 v = font_glyph_pixel(g, i, j);
+                if (v == 0) continue;
+                u8 r = (u8)(((v >> 10) & 31) * 255 / 31), gr = (u8)(((v >> 5) & 31) * 255 / 31),
+                   b = (u8)((v & 31) * 255 / 31);
+                put_pixel(o, pen + i, (i64)y + j, r, gr, b, 255);
+            }
+        pen += g->width + 1;
+    }
+    o->dirty = 1;
+    return (i32)(pen - x);
+}
+
+void overlay_present(Overlay *o, int w, int h)
+{
+    if (o->dirty) {
+        glBindTexture(GL_TEXTURE_2D, o->texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, o->pixels);
+        o->dirty = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    int ch = w * 480 / 640;
+    if (ch > h) {
+        int cw = h * 640 / 480;
+        glViewport((w - cw) / 2, 0, cw, h);
+    } else {
+        glViewport(0, (h - ch) / 2, w, ch);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(o->program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, o->texture);
+    glUniform1i(o->u_tex, 0);
+    glBindVertexArray(o->vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glViewport(0, 0, w, h);
+}
