@@ -13,6 +13,7 @@
 #include "frontend/main_loop.h"
 #include "frontend/modes.h"
 #include "frontend/options.h"
+#include "frontend/settings.h"
 #include "render/gl.h"
 
 Game g_game;
@@ -61,11 +62,18 @@ static void *gl_lookup(const char *name)
 static void app_shutdown()
 {
     arena_free(&g_game.book_arena);
+    overlay_destroy(g_game.overlay);
+    g_game.overlay = nullptr;
+    picture_destroy(g_game.picture);
+    g_game.picture = nullptr;
     if (g_game.gl_context) SDL_GL_DestroyContext(g_game.gl_context);
     g_game.gl_context = nullptr;
     if (g_game.window) SDL_DestroyWindow(g_game.window);
     g_game.window = nullptr;
     SDL_Quit();
+    // After the archives, whose streams may read from the image.
+    cdimage_close(g_game.cd_image);
+    g_game.cd_image = nullptr;
     arena_free(&g_game.data_arena);
 }
 
@@ -80,8 +88,9 @@ static void startup_reset_records(const AppOptions *o)
     g_game.female = o->female;
     g_game.race_code = o->race ? o->race : "br";
     g_game.player_name = o->name ? o->name : "Adventurer";
-    // The character's defaults, the story variables, the dialogue screen and
-    // the panels are reset here as their modules arrive.
+    // The character's defaults, the story variables and
+    // the dialogue screen are reset here as their modules arrive.
+    panel_init(&g_game.panels);
     arena_init(&g_game.book_arena, 0);
     g_game.monsters_enabled = !o->no_monsters;
     if (o->saves) snprintf(g_game.saves_dir, sizeof g_game.saves_dir, "%s", o->saves);
@@ -106,13 +115,31 @@ static bool startup_window(const AppOptions *o)
         app_fatal(g_game.window, "Cannot create an OpenGL 3.3 context: %s", missing);
         return false;
     }
-    // The picture layer is made here; it is fatal when missing, like the
-    // context itself. The overlay follows it (a warning only).
+    Status st = picture_create(&g_game.picture);
+    if (st != STATUS_OK) {
+        app_fatal(g_game.window, "Cannot create an OpenGL 3.3 context: picture layer: %s", status_text(st));
+        return false;
+    }
+    if (overlay_create(&g_game.overlay) != STATUS_OK) log_message(LOG_WARN, "no overlay: messages won't show");
     SDL_GL_SetSwapInterval(1);
     // Render settings and the camera take their defaults here once the
     // renderer exists; the camera's field of view is CAMERA_FIELD_OF_VIEW.
     (void)CAMERA_FIELD_OF_VIEW;
     return true;
+}
+
+// Key bindings from the layout's defaults, then settings.ini from the
+// preference folder, and the double-click time they give.
+static void startup_read_settings(const AppOptions *o)
+{
+    controls_init(&g_game.controls, o->original_layout);
+    char path[1024];
+    settings_path(path, sizeof path);
+    SettingsTargets targets{&g_game.panels, &g_game.controls, o->keys_given, g_game.install_dir};
+    settings_read(path, &targets);
+    char ms[16];
+    snprintf(ms, sizeof ms, "%u", controls_double_click_ms(&g_game.controls));
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, ms);
 }
 
 // The installation check; fatal on failure.
@@ -122,9 +149,25 @@ static bool startup_installation(const char *folder)
         app_fatal(g_game.window, "'%s' is not a Korvanath installation (GAME.EXE and GAMEDATA aren't in it).", folder);
         return false;
     }
-    // The file system mounts, the CD image and the resource manager are set
-    // up here; failing, they give "Cannot open the game's files in '%s'.".
+    vfs_init(&g_game.vfs);
+    // The resource manager joins these mounts, with the same message on failure.
+    if (install_mount_data(&g_game.install, &g_game.vfs, &g_game.cd_image) != STATUS_OK) {
+        app_fatal(g_game.window, "Cannot open the game's files in '%s'.", folder);
+        return false;
+    }
     return true;
+}
+
+// The level list; without it levels are entered by file name only.
+static void startup_read_levels_txt()
+{
+    u8 *text = nullptr;
+    u64 length = 0;
+    if (vfs_read_all(&g_game.vfs, "GAMEDATA/LEVELS.TXT", &g_game.data_arena, &text, &length) != STATUS_OK ||
+        levels_txt_parse((const char *)text, length, &g_game.data_arena, &g_game.levels_txt) != STATUS_OK) {
+        g_game.levels_txt = LevelsTxt{};
+        log_message(LOG_WARN, "cannot read LEVELS.TXT");
+    }
 }
 
 int app_main(int argc, char **argv)
@@ -150,8 +193,7 @@ int app_main(int argc, char **argv)
     }
     if (!startup_window(&options)) return APP_EXIT_FATAL;
 
-    // Key bindings take the layout's defaults here, then settings.ini from
-    // the preference folder and the double-click time hint.
+    startup_read_settings(&options);
 
     const char *folder = options.data_dir;
     if (!folder || !*folder) {
@@ -164,8 +206,9 @@ int app_main(int argc, char **argv)
     }
     if (!startup_installation(folder)) return APP_EXIT_FATAL;
 
-    // From here every failure is a warning that switches a feature off:
-    // LEVELS.TXT; GAME.EXE and its tables (messages, key names, items,
+    // From here every failure is a warning that switches a feature off.
+    startup_read_levels_txt();
+    // Still to come here: GAME.EXE and its tables (messages, key names, items,
     // spells, creatures, automap, model and stat names) with the magic-item
     // texts, TXT.KVA, FLC.KVA and the screens' images; TEXT.RSC and the
     // fonts; the random seed; the title music; --spells and --give; the audio

@@ -8,7 +8,13 @@
 #include <SDL3/SDL.h>
 
 #include "core/arena.h"
+#include "frontend/controls.h"
+#include "frontend/panels.h"
 #include "fs/install.h"
+#include "gamedata/levels_txt.h"
+#include "render/messages.h"
+#include "render/overlay.h"
+#include "render/picture.h"
 
 typedef u32 GameMode;
 
@@ -24,9 +30,14 @@ constexpr i32 FACE_PART_COUNT = 3;
 
 struct Game {
     InstallInfo install;        // first field: its first field is the installation folder
+    Vfs vfs;                    // every game file is read through it
+    CdImage *cd_image;          // the mounted CD image, or null
     Arena data_arena;           // everything read at start-up, for the whole run
+    LevelsTxt levels_txt;       // the level list; empty when it cannot be read
     SDL_Window *window;
     SDL_GLContext gl_context;
+    PictureLayer *picture;      // full-window pictures; start-up fails without it
+    Overlay *overlay;           // the 2-D canvas; null: no screens or messages
     GameMode mode;              // GAME_MODE_QUIT until the first mode is entered
 
     // The running video and what follows it.
@@ -50,6 +61,9 @@ struct Game {
     char install_dir[1024];
     char classes_dir[1024];
 
+    Controls controls;          // key bindings and mouse settings
+    PanelState panels;          // the in-game pages and the screen settings
+
     u8 fonts_ok;
     u8 overlay_dirty;
 
@@ -57,6 +71,8 @@ struct Game {
     // and the exit code when it cannot be written.
     const char *screenshot_path;
     int exit_code;
+
+    MessageSlot message_list[MESSAGE_SLOTS];  // the on-screen messages
 };
 
 extern Game g_game;

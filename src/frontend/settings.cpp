@@ -1,0 +1,94 @@
+#include "frontend/settings.h"
+
+#include <SDL3/SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/files.h"
+#include "core/ini.h"
+#include "core/log.h"
+#include "core/path.h"
+#include "core/strbuf.h"
+
+void settings_path(char *buffer, u64 size)
+{
+    buffer[0] = 0;
+    char *pref = SDL_GetPrefPath("Velmorane", "Velmorane");
+    if (!pref) return;
+    if ((u64)snprintf(buffer, size, "%ssettings.ini", pref) >= size) buffer[0] = 0;
+    SDL_free(pref);
+}
+
+static void read_screen(const IniSection *s, PanelState *panels)
+{
+    const char *v = ini_section_get(s, "view_size");
+    if (v && v[0] >= '0' && v[0] <= '7' && v[1] == 0) panels->view_size = v[0] - '0';
+    if ((v = ini_section_get(s, "low_resolution"))) panels->low_resolution = strcmp(v, "no") != 0;
+    if ((v = ini_section_get(s, "help_popups"))) panels->help_popups = strcmp(v, "no") != 0;
+}
+
+void settings_read(const char *path, const SettingsTargets *t)
+{
+    if (!path || !*path || !path_is_file(path)) return;
+    Arena scratch;
+    arena_init(&scratch, 0);
+    u8 *text = nullptr;
+    u64 length = 0;
+    IniDocument doc;
+    if (file_read_all(path, &scratch, &text, &length) != STATUS_OK ||
+        ini_parse((const char *)text, length, &scratch, &doc, nullptr) != STATUS_OK) {
+        log_message(LOG_WARN, "%s: not read", path);
+        arena_free(&scratch);
+        return;
+    }
+    for (u32 i = 0; i < doc.section_count; i++) {
+        const IniSection *s = &doc.sections[i];
+        if (strcmp(s->name, "controls") == 0) {
+            Controls copy = *t->controls;
+            controls_read(&copy, s);
+            if (!t->keys_given) {
+                *t->controls = copy;
+            } else {
+                // --keys keeps its bindings; the mouse and movement settings
+                // still come from the file.
+                t->controls->sensitivity_x = copy.sensitivity_x;
+                t->controls->sensitivity_y = copy.sensitivity_y;
+                t->controls->mouse_reverse = copy.mouse_reverse;
+                t->controls->double_click = copy.double_click;
+                t->controls->turn_rate = copy.turn_rate;
+                t->controls->movement = copy.movement;
+                t->controls->weapon_swing = copy.weapon_swing;
+            }
+        } else if (strcmp(s->name, "data") == 0) {
+            const char *dir = ini_section_get(s, "dir");
+            if (dir) snprintf(t->install_dir, 1024, "%s", dir);
+        } else if (strcmp(s->name, "screen") == 0) {
+            read_screen(s, t->panels);
+        }
+    }
+    arena_free(&scratch);
+}
+
+Status settings_write(const char *path, const SettingsTargets *t)
+{
+    if (!path || !*path) return STATUS_NOT_FOUND;
+    StrBuf b;
+    strbuf_init(&b);
+    strbuf_appendf(&b, "# Velmorane's settings\n");
+    ini_write_section(&b, "screen");
+    ini_write_keyf(&b, "view_size", "0 .. 7, 7 the whole screen", "%d", t->panels->view_size);
+    ini_write_keyf(&b, "low_resolution", "the view drawn at half size and doubled", "%s",
+                   t->panels->low_resolution ? "yes" : "no");
+    ini_write_key_string(&b, "help_popups", t->panels->help_popups ? "yes" : "no");
+    controls_write(t->controls, &b);
+    if (t->install_dir[0]) {
+        ini_write_section(&b, "data");
+        ini_write_key_string(&b, "dir", t->install_dir);
+    }
+    // The whole file or nothing: a failed write never leaves half a file.
+    Status st = b.failed ? STATUS_OUT_OF_MEMORY : file_write_atomic(path, b.data, b.length);
+    if (st != STATUS_OK) log_message(LOG_WARN, "%s: not saved", path);
+    strbuf_free(&b);
+    return st;
+}

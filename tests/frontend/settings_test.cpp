@@ -1,0 +1,85 @@
+#include "frontend/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/temp_dir.h"
+
+struct SettingsFixture : ::testing::Test {
+    TempDir dir;
+    PanelState panels;
+    Controls controls;
+    char install_dir[1024] = "";
+    SettingsTargets targets{&panels, &controls, 0, install_dir};
+    void SetUp() override
+    {
+        panel_init(&panels);
+        controls_init(&controls, KEY_LAYOUT_MODERN);
+    }
+};
+
+TEST_F(SettingsFixture, ScreenValues)
+{
+    struct Case {
+        const char *text;
+        i32 view_size;
+        u8 low, help;
+    } cases[] = {
+        {"[screen]\nview_size = 3\nlow_resolution = no\nhelp_popups = no\n", 3, 0, 0},
+        {"[screen]\nview_size = 10\nlow_resolution = false\n", 7, 1, 1},
+        {"[screen]\nview_size = -1\nlow_resolution = No\n", 7, 1, 1},
+        {"[screen]\nview_size = 2\n[screen]\nview_size = 5\n", 5, 1, 1},  // the later section wins
+    };
+    for (const Case &c : cases) {
+        panel_init(&panels);
+        write_file(dir.file("s.ini"), c.text);
+        settings_read(dir.file("s.ini").c_str(), &targets);
+        EXPECT_EQ(panels.view_size, c.view_size) << c.text;
+        EXPECT_EQ(panels.low_resolution, c.low) << c.text;
+        EXPECT_EQ(panels.help_popups, c.help) << c.text;
+    }
+}
+
+TEST_F(SettingsFixture, AFileThatDoesNotParseChangesNothing)
+{
+    write_file(dir.file("bad.ini"), "[screen\nview_size = 1\n");
+    testing::internal::CaptureStderr();
+    settings_read(dir.file("bad.ini").c_str(), &targets);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(panels.view_size, 7);
+    EXPECT_NE(err.find("[warn] " + dir.file("bad.ini") + ": not read"), std::string::npos) << err;
+    settings_read(dir.file("missing.ini").c_str(), &targets);  // no file: nothing at all
+    EXPECT_EQ(panels.view_size, 7);
+}
+
+TEST_F(SettingsFixture, WrittenFileReadsBackAndKeysKeepTheirLayout)
+{
+    panels.view_size = 4;
+    panels.low_resolution = 0;
+    controls.sensitivity_x = 2.5f;
+    snprintf(install_dir, sizeof install_dir, "%s", "/games/with space/kv");
+    std::string path = dir.file("settings.ini");
+    ASSERT_EQ(settings_write(path.c_str(), &targets), STATUS_OK);
+    std::string text = read_file(path);
+    EXPECT_EQ(text.rfind("# Velmorane's settings\n", 0), 0u);
+
+    PanelState p2;
+    panel_init(&p2);
+    Controls c2;
+    controls_init(&c2, KEY_LAYOUT_ORIGINAL);
+    char dir2[1024] = "";
+    SettingsTargets t2{&p2, &c2, 1, dir2};  // as if started with --keys original
+    settings_read(path.c_str(), &t2);
+    EXPECT_EQ(p2.view_size, 4);
+    EXPECT_EQ(p2.low_resolution, 0);
+    EXPECT_STREQ(dir2, install_dir);
+    EXPECT_EQ(c2.layout, KEY_LAYOUT_ORIGINAL);
+    EXPECT_EQ(c2.bindings[ACTION_FORWARD][0], SDL_SCANCODE_UP);  // original bindings kept
+    EXPECT_FLOAT_EQ(c2.sensitivity_x, 2.5f);                     // the file's sensitivity taken
+
+    // A write that cannot happen is reported and leaves no file.
+    testing::internal::CaptureStderr();
+    EXPECT_NE(settings_write(dir.path.c_str(), &targets), STATUS_OK);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(": not saved"), std::string::npos);
+}
