@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/status.h"
+#include "support/capture.h"
 
 TEST(Status, TextsOfEveryCode)
 {
@@ -26,27 +27,6 @@ TEST(Status, TextsOfEveryCode)
     for (const Case &c : cases) EXPECT_STREQ(status_text(c.status), c.text) << c.status;
 }
 
-// Runs f with standard error sent to a temporary file and returns what it wrote.
-template <typename F> static std::string capture_stderr(F f)
-{
-    fflush(stderr);
-    char path[] = "/tmp/vmlog-XXXXXX";
-    int fd = mkstemp(path);
-    int saved = dup(2);
-    dup2(fd, 2);
-    f();
-    fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::string text;
-    lseek(fd, 0, SEEK_SET);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, (size_t)n);
-    close(fd);
-    unlink(path);
-    return text;
-}
 
 TEST(Log, LinesCarryTheirLevelAndRespectTheThreshold)
 {

@@ -15,6 +15,7 @@
 
 #include "render/gl.h"
 #include "render/shaders.h"
+#include "support/capture.h"
 
 static void *sdl_lookup(const char *name)
 {
@@ -32,27 +33,6 @@ static void *refusing_lookup(const char *name)
     return sdl_lookup(name);
 }
 
-// Runs f with standard error sent to a temporary file and returns what it wrote.
-template <typename F> static std::string capture_stderr(F f)
-{
-    fflush(stderr);
-    char path[] = "/tmp/vmgl-XXXXXX";
-    int fd = mkstemp(path);
-    int saved = dup(2);
-    dup2(fd, 2);
-    f();
-    fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::string text;
-    lseek(fd, 0, SEEK_SET);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, (size_t)n);
-    close(fd);
-    unlink(path);
-    return text;
-}
 
 // A hidden window with an OpenGL 3.3 core context and the entry points loaded.
 // Without a display the test fails: the gl label runs only where one exists.
