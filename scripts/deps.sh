@@ -12,13 +12,13 @@ want="${1:-build}"
 prefix="$here/.deps/sdl3"
 
 build_pkgs=(cmake ninja-build g++ pkg-config libstb-dev googletest libgtest-dev
-    libgl-dev libegl-dev)
+    libgl-dev libegl-dev libbenchmark-dev vorbis-tools)
 # What SDL3's own build needs for a window, GL and sound on X11 and Wayland.
 sdl_build_pkgs=(dpkg-dev libx11-dev libxext-dev libxrandr-dev libxcursor-dev
     libxfixes-dev libxi-dev libxss-dev libxtst-dev libxkbcommon-dev
     libwayland-dev wayland-protocols libdecor-0-dev libgles-dev libdrm-dev
     libgbm-dev libasound2-dev libpulse-dev libudev-dev)
-test_pkgs=(xvfb xauth libgl1-mesa-dri pngcheck python3 clang libclang-rt-14-dev)
+test_pkgs=(xvfb xauth libgl1-mesa-dri pngcheck python3 clang libclang-rt-14-dev imagemagick python3-lzss genisoimage bchunk sox)
 
 missing_pkgs() {
     local p

@@ -11,7 +11,11 @@
 #include "frontend/controls.h"
 #include "frontend/panels.h"
 #include "fs/install.h"
+#include "core/rng.h"
+#include "gamedata/font.h"
 #include "gamedata/levels_txt.h"
+#include "gamedata/resources.h"
+#include "gamedata/textrsc.h"
 #include "render/messages.h"
 #include "render/overlay.h"
 #include "render/picture.h"
@@ -27,6 +31,7 @@ enum : GameMode {
 };
 
 constexpr i32 FACE_PART_COUNT = 3;
+constexpr u32 GAME_FONT_COUNT = 10;
 
 struct Game {
     InstallInfo install;        // first field: its first field is the installation folder
@@ -34,6 +39,13 @@ struct Game {
     CdImage *cd_image;          // the mounted CD image, or null
     Arena data_arena;           // everything read at start-up, for the whole run
     LevelsTxt levels_txt;       // the level list; empty when it cannot be read
+    ResourceManager *resources; // models, images and textures by file name
+    const u8 *game_exe;         // GAME.EXE's bytes, null when it cannot be read
+    u64 game_exe_size;
+    TextResource text_rsc;      // the indexed texts; empty without TEXT.RSC
+    Font fonts[GAME_FONT_COUNT];        // FONT0001..FONT0010
+    u8 font_loaded[GAME_FONT_COUNT];
+    RngState rng;               // the one random state
     SDL_Window *window;
     SDL_GLContext gl_context;
     PictureLayer *picture;      // full-window pictures; start-up fails without it
@@ -64,7 +76,7 @@ struct Game {
     Controls controls;          // key bindings and mouse settings
     PanelState panels;          // the in-game pages and the screen settings
 
-    u8 fonts_ok;
+    u8 fonts_ok;                // FONT0001, FONT0003 and FONT0008 read: messages can show
     u8 overlay_dirty;
 
     // --screenshot: the file to write once the main loop has run 3 seconds,

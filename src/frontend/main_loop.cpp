@@ -71,7 +71,7 @@ static void draw_blank(int w, int h)
 static void draw_messages()
 {
     messages_expire(g_game.message_list, &g_game.overlay_dirty, SDL_GetTicks());
-    if (g_game.fonts_ok) messages_draw(g_game.message_list, g_game.overlay, nullptr, nullptr);
+    if (g_game.fonts_ok) messages_draw(g_game.message_list, g_game.overlay, &g_game.fonts[0], &g_game.fonts[2]);
 }
 
 void main_loop_run()

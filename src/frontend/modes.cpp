@@ -38,8 +38,10 @@ void title_enter()
 {
     mode_leave();
     g_game.mode = GAME_MODE_TITLE;
-    // The title picture ("mult01.kvi") is uploaded and the title music
-    // started here once the picture layer and the sound system exist.
+    const Image *title = g_game.resources ? res_get_image_first(g_game.resources, "mult01.kvi") : nullptr;
+    if (!title || picture_upload_image(g_game.picture, title) != STATUS_OK)
+        log_message(LOG_WARN, "cannot show %s", "mult01.kvi");
+    // The title music is started here once the sound system exists.
 }
 
 void mode_enter_video(const char *path, const char *next_level, i32 caption, u8 wait_for_key)

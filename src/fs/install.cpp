@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/files.h"
+#include "core/log.h"
 #include "core/path.h"
 
 static constexpr u64 RETAIL_CD_EXE_SIZE = 1214687;
@@ -52,4 +53,22 @@ Status install_detect(const char *folder, InstallInfo *info)
     char waves[1024];
     info->has_waves_kva = path_resolve(folder, "WAVES.KVA", waves, sizeof waves) == STATUS_OK;
     return STATUS_OK;
+}
+
+Status install_mount_data(const InstallInfo *info, Vfs *vfs, CdImage **image)
+{
+    *image = nullptr;
+    if (info->has_cd_image) {
+        CdImage *img = nullptr;
+        Status st = cdimage_open(info->cd_image_path, &img);
+        if (st != STATUS_OK) {
+            log_message(LOG_WARN, "could not open CD image %s: %s", info->cd_image_path, status_text(st));
+        } else {
+            // An image without the game's folder still serves its root.
+            vfs_mount_image(vfs, img, "");
+            vfs_mount_image(vfs, img, "KORVANAT");
+            *image = img;
+        }
+    }
+    return vfs_mount_dir(vfs, info->folder);
 }

@@ -1,9 +1,12 @@
 // Installation detection: checks that a folder holds the installed game and
 // records what it holds (the real-case GAMEDATA path, the edition, a CD image
-// beside it, WAVES.KVA). The record is the caller's; nothing is allocated.
+// beside it, WAVES.KVA), then mounts it. The record is the caller's; a CD
+// image opened for the mounts is handed to the caller, who closes it.
 #pragma once
 
 #include "core/status.h"
+#include "fs/cdimage.h"
+#include "fs/vfs.h"
 
 typedef i32 InstallEdition;
 
@@ -29,3 +32,9 @@ struct InstallInfo {
 // more characters.
 Status install_detect(const char *folder, InstallInfo *info);
 const char *install_edition_name(InstallEdition edition);
+// Mounts the installation into the file system: with a CD image, its root
+// and then its folder "KORVANAT", then the installation folder itself, so a
+// loose file beats the image. An image that cannot be opened is a warning
+// and is left out. The result is the folder mount's status; the image (or
+// null) goes to *image and must outlive every stream opened through it.
+Status install_mount_data(const InstallInfo *info, Vfs *vfs, CdImage **image);

@@ -21,3 +21,8 @@ void demo_write(DemoOutput *out, const std::string &relative, const std::string 
 // The parts of the installation.
 void demo_write_game_exe(DemoOutput *out);
 void demo_write_levels(DemoOutput *out);
+void demo_write_archives(DemoOutput *out);
+void demo_write_texts(DemoOutput *out);
+void demo_write_sounds(DemoOutput *out);  // the music tracks
+void demo_write_videos(DemoOutput *out);  // the Smacker videos
+void demo_write_cd_image(DemoOutput *out);  // last: the image form of all written before it

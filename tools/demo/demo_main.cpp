@@ -54,6 +54,11 @@ int main(int argc, char **argv)
 
     demo_write_game_exe(&out);
     demo_write_levels(&out);
+    demo_write_archives(&out);
+    demo_write_texts(&out);
+    demo_write_sounds(&out);
+    demo_write_videos(&out);
+    demo_write_cd_image(&out);
 
     if (!out.ok) return 1;
     fs::remove_all(final_root, ec);
