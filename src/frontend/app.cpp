@@ -14,6 +14,7 @@
 #include "frontend/modes.h"
 #include "frontend/options.h"
 #include "frontend/settings.h"
+#include "frontend/startup.h"
 #include "render/gl.h"
 
 Game g_game;
@@ -61,6 +62,10 @@ static void *gl_lookup(const char *name)
 // resource manager, the CD image, and last the string pool.
 static void app_shutdown()
 {
+    kva_close(g_game.txt_archive);
+    g_game.txt_archive = nullptr;
+    kva_close(g_game.flc_archive);
+    g_game.flc_archive = nullptr;
     arena_free(&g_game.book_arena);
     overlay_destroy(g_game.overlay);
     g_game.overlay = nullptr;
@@ -172,53 +177,6 @@ static void startup_read_levels_txt()
     }
 }
 
-// GAME.EXE whole, kept for the front end; without it there are no items,
-// messages, texts or fonts.
-static bool startup_read_game_exe()
-{
-    u8 *bytes = nullptr;
-    u64 size = 0;
-    if (vfs_read_all(&g_game.vfs, "GAME.EXE", &g_game.data_arena, &bytes, &size) != STATUS_OK) {
-        log_message(LOG_WARN, "cannot read GAME.EXE: no items or messages");
-        return false;
-    }
-    g_game.game_exe = bytes;
-    g_game.game_exe_size = size;
-    return true;
-}
-
-// A font read into the string pool, where its glyphs point.
-static bool read_font(const char *path, Font *font)
-{
-    u8 *bytes = nullptr;
-    u64 size = 0;
-    return vfs_read_all(&g_game.vfs, path, &g_game.data_arena, &bytes, &size) == STATUS_OK &&
-           font_parse(bytes, size, &g_game.data_arena, font) == STATUS_OK;
-}
-
-// TEXT.RSC and the ten fonts; messages show only with FONT0001, FONT0003
-// and FONT0008.
-static void startup_read_texts_and_fonts()
-{
-    u8 *bytes = nullptr;
-    u64 size = 0;
-    if (vfs_read_all(&g_game.vfs, "GAMEDATA/TEXT.RSC", &g_game.data_arena, &bytes, &size) != STATUS_OK ||
-        textrsc_parse(bytes, size, &g_game.data_arena, &g_game.text_rsc) != STATUS_OK) {
-        g_game.text_rsc = TextResource{};
-        log_message(LOG_WARN, "cannot read TEXT.RSC");
-    }
-    for (u32 i = 0; i < GAME_FONT_COUNT; i++) {
-        char path[32];
-        snprintf(path, sizeof path, "GAMEDATA/FONT%04u.FNT", i + 1);
-        g_game.font_loaded[i] = read_font(path, &g_game.fonts[i]);
-        if (!g_game.font_loaded[i]) g_game.fonts[i] = Font{};
-    }
-    g_game.fonts_ok = g_game.font_loaded[0] && g_game.font_loaded[2] && g_game.font_loaded[7];
-    if (!g_game.fonts_ok) log_message(LOG_WARN, "cannot read the fonts: no messages");
-    for (u32 i = 0; i < GAME_FONT_COUNT; i++)
-        if (!g_game.font_loaded[i]) log_message(LOG_WARN, "cannot read GAMEDATA/FONT%04u.FNT", i + 1);
-}
-
 int app_main(int argc, char **argv)
 {
     app_attach_console();
@@ -258,16 +216,13 @@ int app_main(int argc, char **argv)
     // From here every failure is a warning that switches a feature off.
     startup_read_levels_txt();
     if (startup_read_game_exe()) {
-        // The tables inside GAME.EXE and what depends on them are read here.
+        startup_read_game_tables();
         startup_read_texts_and_fonts();
         // Any state but 0 works; bit 0 set makes sure of it.
         g_game.rng = (RngState)SDL_GetTicksNS() | 1u;
     }
-    // Still to come here: GAME.EXE's tables and its tables (messages, key names, items,
-    // spells, creatures, automap, model and stat names) with the magic-item
-    // texts, TXT.KVA, FLC.KVA and the screens' images; TEXT.RSC and the
-    // fonts; the random seed; the title music; --spells and --give; the audio
-    // device and the sound system. Each is read here as its reader arrives.
+    // Still to come here: the screens' images, the title music, --spells
+    // and --give, the audio device and the sound system.
 
     g_game.mode = GAME_MODE_QUIT;
     if (options.load) {

@@ -12,6 +12,15 @@
 #include "frontend/panels.h"
 #include "fs/install.h"
 #include "core/rng.h"
+#include "frontend/context.h"
+#include "gamedata/automap.h"
+#include "gamedata/creatures.h"
+#include "gamedata/gameexe.h"
+#include "gamedata/gx_strings.h"
+#include "gamedata/item_tables.h"
+#include "gamedata/kva.h"
+#include "gamedata/mgtxt.h"
+#include "gamedata/spells.h"
 #include "gamedata/font.h"
 #include "gamedata/levels_txt.h"
 #include "gamedata/resources.h"
@@ -32,6 +41,13 @@ enum : GameMode {
 
 constexpr i32 FACE_PART_COUNT = 3;
 constexpr u32 GAME_FONT_COUNT = 10;
+// Models loaded into every level: the item and sigil models, the weapons in
+// hand, and the arrow.
+constexpr u32 ITEM_MODEL_SLOTS = 82;
+constexpr u32 ITEM_MODEL_WEAPON_FIRST = 66;
+constexpr u32 ITEM_MODEL_ARROW = 81;
+constexpr u32 STAT_NAME_COUNT = 29;      // 21 skills, then 8 attributes
+constexpr u32 ARMOUR_CLASS_NAME_COUNT = 4;
 
 struct Game {
     InstallInfo install;        // first field: its first field is the installation folder
@@ -46,6 +62,27 @@ struct Game {
     Font fonts[GAME_FONT_COUNT];        // FONT0001..FONT0010
     u8 font_loaded[GAME_FONT_COUNT];
     RngState rng;               // the one random state
+
+    // What start-up finds inside GAME.EXE; each part switches its feature
+    // off when it is missing.
+    GameExe exe;                // the loaded executable; strings point into it
+    MessageTable messages;
+    KeyNameTable key_names;
+    ItemTables item_tables;
+    ItemCatalog item_catalog;   // tables null: no items
+    MagicItemDefs magic_general, magic_special;
+    SpellRecord spells[GX_SPELLS];
+    u8 spells_loaded;
+    CreatureTable creatures;
+    u8 creatures_loaded;
+    AutomapTable automap_table;
+    char item_model_names[ITEM_MODEL_SLOTS][16];
+    f32 item_model_scales[ITEM_MODEL_SLOTS];
+    const char *stat_names[STAT_NAME_COUNT];
+    const char *armour_class_names[ARMOUR_CLASS_NAME_COUNT];
+    u8 class_limits[3];
+    KvaArchive *txt_archive;    // books and conversations
+    KvaArchive *flc_archive;    // talking heads
     SDL_Window *window;
     SDL_GLContext gl_context;
     PictureLayer *picture;      // full-window pictures; start-up fails without it
@@ -65,7 +102,6 @@ struct Game {
     i32 face_parts[FACE_PART_COUNT];
     u8 female;
     const char *race_code;
-    u8 class_limits[3];
     u8 monsters_enabled;
     Arena book_arena;
 

@@ -1,8 +1,368 @@
-// GAME.EXE of the demo installation.
+// GAME.EXE of the demo installation: a DOS header and a linear executable
+// whose data object holds every table the program reads from the game's
+// executable, described below in the demo's own invented terms, with a few
+// look-alikes placed where a careless search would take them.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "demo.h"
 #include "exe_writer.h"
+#include "gx_tables_writer.h"
+#include "le_writer.h"
+
+namespace {
+
+constexpr u32 PAGE_SIZE = 4096;
+constexpr u32 CODE_BASE = 0x00010000;
+constexpr u32 DATA_BASE = 0x00050000;
+constexpr u32 STACK_BASE = 0x00100000;
+constexpr u32 STACK_SIZE = 0x8000;
+enum : u32 { CODE_OBJECT = 1, DATA_OBJECT = 2, STACK_OBJECT = 3 };
+
+// Fixup source kinds and target flags as the executable stores them.
+enum : u8 {
+    SRC_BYTE = 0,
+    SRC_SELECTOR = 2,
+    SRC_FAR16 = 3,
+    SRC_OFFSET16 = 5,
+    SRC_FAR32 = 6,
+    SRC_OFFSET32 = 7,
+    SRC_RELATIVE32 = 8,
+    SRC_LIST = 0x20,
+};
+
+struct ItemLine {
+    const char *name;
+    const char *model_base;
+    u32 condition;
+    u16 weight;
+    const char *model;  // its model file, or null
+};
+
+const ItemLine ITEMS[] = {
+    {"Dagger", "dagger", 2000, 2, "dagger.3d"},
+    {"Short Sword", "ssword", 3000, 6, "ssword.3d"},
+    {"Long Sword", "lsword", 4000, 10, "lsword.3d"},
+    {"Broadsword", "bsword", 4500, 12, "bsword.3d"},
+    {"Battle Axe", "bataxe", 5000, 16, "bataxe.3d"},
+    {"Hand Axe", "haxe", 3000, 8, "haxe.3d"},
+    {"Mace", "mace", 5000, 14, "mace.3d"},
+    {"War Hammer", "hammer", 5500, 18, "hammer.3d"},
+    {"Short Bow", "sbow", 2500, 4, "sbow.3d"},
+    {"Long Bow", "lbow", 3000, 6, "lbow.3d"},
+    {"Quarterstaff", "staff", 3500, 8, "staff.3d"},
+    {"Spear", "spear", 3500, 10, "spear.3d"},
+    {"Flail", "flail", 4500, 14, "flail.3d"},
+    {"Cudgel", "club", 2500, 8, "club.3d"},
+    {"Crossbow", "xbow", 4000, 12, "xbow.3d"},
+    {"Lockpick", "lockpick", 100, 1, "lockpick.3d"},
+    {"Cuirass", "cuirass", 6000, 30, "cuirass.3d"},
+    {"Chain Shirt", "chain", 5000, 24, "chain.3d"},
+    {"Greaves", "greaves", 3000, 10, "greaves.3d"},
+    {"Gauntlets", "gauntlet", 2000, 4, "gauntlet.3d"},
+    {"Boots", "boots", 2000, 4, "boots.3d"},
+    {"Round Shield", "shield", 4000, 16, "shield.3d"},
+    {"Arrows", "arrows", 1, 1, "arrows.3d"},
+    {"Bracers", "bracers", 1500, 3, "bracers.3d"},
+    {"Helmet", "helmet", 3500, 8, "helmet.3d"},
+    {"Cloak", "cloak", 1000, 3, "cloak.3d"},
+    {"Ring", "ring", 1, 1, "ring.3d"},
+    {"Amulet", "amulet", 1, 1, "amulet.3d"},
+    {"Potion", "potion", 1, 2, "potion.3d"},
+    {"Scroll", "scroll", 1, 1, "scroll.3d"},
+    {"Book", "book", 1, 3, "book.3d"},
+    {"Sigil Stone", "sigil", 1, 2, "sigilbase.3d"},
+    {"Key", "key", 1, 1, "key.3d"},
+    {"Torch", "torch", 1, 2, "torch.3d"},
+    {"Bread", "bread", 1, 1, "bread.3d"},
+    {"Gemstone", "gem", 1, 1, "gem.3d"},
+    {"Gold Coins", "gold", 1, 1, "gold.3d"},
+    {"Satchel", "satchel", 1, 4, "satchel.3d"},
+    {"Coffer", "coffer", 1, 20, "coffer.3d"},
+    {"Candle", "candle", 1, 1, "candle.3d"},
+    {"Old Skull", "skull", 1, 2, nullptr},
+    {"Empty Bottle", "bottle", 1, 1, nullptr},
+    {"Hooded Lantern", "lantern", 1, 3, nullptr},
+};
+
+// Swing weight, damage range and the skill trained, per weapon kind.
+const GxWeaponKindDesc WEAPON_KINDS[16] = {
+    {180, 2, 6, 14},  {240, 3, 8, 14},  {330, 4, 12, 15}, {360, 5, 13, 15}, {450, 6, 16, 17}, {300, 3, 10, 17},
+    {390, 4, 12, 18}, {480, 6, 15, 18}, {210, 2, 8, 19},  {240, 3, 10, 19}, {300, 2, 9, 18},  {330, 4, 11, 15},
+    {420, 5, 14, 18}, {270, 2, 7, 18},  {360, 4, 13, 19}, {150, 1, 3, 16},
+};
+
+const char *const MATERIALS[] = {"Iron",    "Steel",    "Blackiron", "Moonsilver", "Duskglass",
+                                 "Emberite", "Starforged", "Hollowbone", "Runestone", "Dawnmetal"};
+
+const char *const HAND_MODELS[] = {"edagger.3d", "essword.3d", "elsword.3d", "ebsword.3d", "ebataxe.3d",
+                                   "ehaxe.3d",   "emace.3d",   "ehammer.3d", "esbow.3d",   "elbow.3d",
+                                   "estaff.3d",  "espear.3d",  "eflail.3d",  "eclub.3d",   "exbow.3d"};
+
+const char *const SKILL_NAMES[] = {"Medical",     "Jumping",     "Lockpicking", "Stealth",     "Swimming",
+                                   "Backstabbing", "Dodging",    "Running",     "Destruction", "Restoration",
+                                   "Illusion",    "Alteration",  "Thaumaturgy", "Mysticism",   "Short Blade",
+                                   "Long Blade",  "Hand to Hand", "Axe",        "Blunt Weapon", "Missile",
+                                   "Critical Strike"};
+const char *const ATTRIBUTE_NAMES[] = {"STR", "INT", "WIL", "AGI", "END", "PER", "SPD", "LCK"};
+const char *const ARMOUR_LIMITS[] = {"No armor allowed", "Leather only", "Chain or lighter", "Any armor"};
+
+const char *const KEY_NAMES[] = {
+    "NONE",  "ESC",   "1",     "2",      "3",     "4",     "5",     "6",     "7",     "8",     "9",
+    "0",     "-",     "=",     "BCKSPC", "TAB",   "Q",     "W",     "E",     "R",     "T",     "Y",
+    "U",     "I",     "O",     "P",     "[",      "]",     "ENTER", "CTRL",  "A",     "S",     "D",
+    "F",     "G",     "H",     "J",     "K",      "L",     ";",     "'",     "`",     "LSHIFT", "\\",
+    "Z",     "X",     "C",     "V",     "B",      "N",     "M",     ",",     ".",     "/",     "RSHIFT",
+    "PAD*",  "ALT",   "SPACE", "CAPS",  "F1",     "F2",    "F3",    "F4",    "F5",    "F6",    "F7",
+    "F8",    "F9",    "F10",   "NUMLK", "SCRLK",  "HOME",  "UP",    "PGUP",  "PAD-",  "LEFT",  "PAD5",
+    "RIGHT", "PAD+",  "END",   "DOWN",  "PGDN",   "INS",   "DEL",   "SYSRQ", "F11b",  "<>",    "F11",
+    "F12",
+};
+
+struct MessageLine {
+    u32 number;
+    const char *text;
+};
+
+// The numbered texts that read best with words of their own; the others
+// are filled in by number.
+const MessageLine MESSAGES[] = {
+    {0, "Exit the Automap."},
+    {1, "You cannot carry any more."},
+    {2, "It is locked."},
+    {5, "You feel rested."},
+    {13, "You are drowning!"},
+    {14, "You can breathe again."},
+    {80, "Nothing happens."},
+    {81, "You cannot read that here."},
+    {88, "Your %s skill has improved."},
+    {89, "LEVEL UP"},
+    {106, "That cannot be used."},
+    {107, "Your arrow strikes home."},
+    {108, "You change weapons."},
+    {115, "You have slain the %s."},
+    {118, "The conversation is over."},
+    {123, "[ END ]"},
+    {242, "%s: %s (%d)"},
+};
+constexpr u32 MESSAGE_COUNT = 600;
+
+struct CreatureLine {
+    const char *name;
+    const char *prefix;
+    const char *codes[2];
+    i32 health;
+    i32 skill;
+    i32 damage_min, damage_max;
+};
+
+const CreatureLine CREATURES[16] = {
+    {"Scamp", "smpw", {"sc", "scx"}, 20, 30, 1, 4},
+    {"Skelk", "sklk", {"sk", "skx"}, 35, 40, 2, 6},
+    {"Marsh Wight", "mwgt", {"mw", "mwx"}, 60, 45, 3, 8},
+    {"Cinder Hound", "cndh", {"ch", "chx"}, 45, 50, 3, 9},
+    {"Bog Troll", "bogt", {"bt", "btx"}, 120, 40, 5, 14},
+    {"Grey Stalker", "gstk", {"gs", "gsx"}, 70, 60, 4, 10},
+    {"Vault Guard", "vgrd", {"vg", "vgx"}, 90, 55, 4, 12},
+    {"Reed Witch", "rdwt", {"rw", "rwx"}, 50, 65, 2, 7},
+    {"Flame Imp", "fimp", {"fi", "fix"}, 40, 50, 3, 8},
+    {"Frost Wraith", "frwr", {"fw", "fwx"}, 80, 60, 4, 11},
+    {"Warden of Thorns", "wdth", {"wt", "wtx"}, 400, 80, 8, 20},
+    {"Cave Lurker", "cvlk", {"cl", "clx"}, 55, 45, 3, 9},
+    {"Ash Golem", "ashg", {"ag", "agx"}, 150, 35, 6, 16},
+    {"Night Heron", "nhrn", {"nh", "nhx"}, 30, 55, 2, 6},
+    {"Hollow Knight", "hlkn", {"hk", "hkx"}, 110, 70, 5, 15},
+    {"Mire Serpent", "mrsp", {"ms", "msx"}, 65, 50, 3, 10},
+};
+
+const char *const SPELL_NAMES[31] = {
+    "Monster Summoning", "Detect Spell", "Fire Dart",    "Frost Shard",  "Heal Wounds",     "Light",
+    "Levitate",          "Shield",       "Invisibility", "Cure Poison",  "Lightning",       "Teleport",
+    "Slow",              "Haste",        "Night Sight",  "Water Breathing", "Fear",          "Paralyze",
+    "Resist Fire",       "Resist Cold",  "Spell Shield", "Reflect",      "Absorb",          "Strength",
+    "Drain Life",        "Open Lock",    "Silence",      "Calm",         "Sanctuary",       "Recall",
+    "Word of Ending",
+};
+// Destruction, restoration, illusion, alteration, thaumaturgy, mysticism.
+const u8 SCHOOL_SKILLS[6] = {8, 9, 10, 11, 12, 13};
+
+}  // namespace
+
+static std::vector<std::string> message_texts()
+{
+    std::vector<std::string> texts(MESSAGE_COUNT);
+    for (u32 i = 0; i < MESSAGE_COUNT; i++) texts[i] = "Message " + std::to_string(i) + ".";
+    for (const MessageLine &m : MESSAGES) texts[m.number] = m.text;
+    return texts;
+}
+
+// The data object: decoys first, then the string tables, then the records
+// that are found in the file's raw bytes.
+static GxData demo_data()
+{
+    GxData d{DATA_BASE, {}, {}};
+    gx_data_string(&d, "Velmorane demo data");
+    // Look-alikes: the message anchor inside a longer text, a lone "Dagger"
+    // and "Scamp" that start no table, and one pointer to the anchor that
+    // is followed by an address outside the image.
+    gx_data_string(&d, "Press Esc to Exit the Automap.");
+    gx_data_string(&d, "Dagger");
+    gx_data_string(&d, "Scamp");
+    std::vector<std::string> messages = message_texts();
+    std::vector<u32> message_at;
+    for (const std::string &m : messages) message_at.push_back(gx_data_string(&d, m));
+    gx_data_pointer_table(&d, {message_at[0]});
+    gx_data_u32(&d, 0xDEAD0000u);
+    gx_data_pointer_table(&d, message_at);
+    gx_data_u32(&d, 0);
+
+    auto table = [&](const std::vector<std::string> &strings) {
+        gx_data_string_table(&d, strings);
+        gx_data_u32(&d, 0);
+    };
+    table(std::vector<std::string>(std::begin(KEY_NAMES), std::end(KEY_NAMES)));
+    table(std::vector<std::string>(std::begin(SKILL_NAMES), std::end(SKILL_NAMES)));
+    table(std::vector<std::string>(std::begin(ATTRIBUTE_NAMES), std::end(ATTRIBUTE_NAMES)));
+    table(std::vector<std::string>(std::begin(ARMOUR_LIMITS), std::end(ARMOUR_LIMITS)));
+
+    // Item models: the battle axe's first, as the game lists them.
+    std::vector<std::string> models{"bataxe.3d"};
+    for (const ItemLine &item : ITEMS)
+        if (item.model && std::string(item.model) != "bataxe.3d") models.push_back(item.model);
+    table(models);
+    table(std::vector<std::string>(std::begin(HAND_MODELS), std::end(HAND_MODELS)));
+
+    std::vector<GxItemDesc> items;
+    for (const ItemLine &item : ITEMS) {
+        u16 slot = 40;
+        for (u16 s = 0; s < models.size(); s++)
+            if (item.model && models[s] == item.model) slot = s;
+        items.push_back({item.name, item.model_base, item.condition, slot, item.weight, (u8)(items.size() < 15)});
+    }
+    gx_data_align(&d, 16);
+    gx_data_bytes(&d, gx_write_item_block(std::vector<GxWeaponKindDesc>(std::begin(WEAPON_KINDS), std::end(WEAPON_KINDS)),
+                                          items));
+    gx_data_bytes(&d, gx_write_materials(std::vector<std::string>(std::begin(MATERIALS), std::end(MATERIALS))));
+
+    std::vector<GxCreatureDesc> kinds;
+    for (u32 k = 0; k < 16; k++) {
+        const CreatureLine &c = CREATURES[k];
+        GxCreatureDesc desc{};
+        desc.name = c.name;
+        for (i32 i = 0; i < 8; i++) desc.stats[i] = 30 + 5 * i + (i32)k;
+        desc.values[0] = c.skill;
+        desc.values[1] = c.health;
+        desc.values[2] = c.health / 2;
+        desc.values[3] = (i32)k + 1;
+        desc.values[4] = 0;
+        desc.values[5] = 0;
+        desc.value124 = (u16)(100 + k);
+        desc.block126[3] = c.damage_min;
+        desc.block126[4] = c.damage_max;
+        desc.codes[0] = c.codes[0];
+        desc.codes[1] = c.codes[1];
+        desc.bytes[0] = (u8)k;
+        desc.sprite_prefix = c.prefix;
+        kinds.push_back(desc);
+    }
+    std::vector<u8> by_stage(36);
+    for (u32 i = 0; i < 36; i++) by_stage[i] = (u8)((i * 7) % 16);
+    std::vector<u32> sounds(64);
+    for (u32 i = 0; i < 64; i++) sounds[i] = 200 + i;
+    gx_data_creatures(&d, kinds, by_stage, sounds);
+
+    std::vector<GxSpellDesc> spells;
+    for (u32 i = 0; i < 31; i++) {
+        GxSpellDesc s{};
+        s.name = SPELL_NAMES[i];
+        s.number = (u8)(i + 1);
+        s.delivery_flags = (u8)(i % 3 == 0 ? 0 : 1);
+        s.icon = (u8)i;
+        i32 values[8] = {5000, 1000, 5, 2 + (i32)i % 5, 8 + (i32)i % 7, 1, 2, 4};
+        for (u32 k = 0; k < 8; k++) s.values[k] = values[k];
+        s.element = (u8)(i % 5);
+        s.delivery = (u8)(i % 5);
+        s.cost = 5 + (i32)i;
+        s.school = (i32)(i % 6);
+        s.detonation = (i32)(i % 4);
+        spells.push_back(s);
+    }
+    gx_data_bytes(&d, gx_write_spell_block(std::vector<u8>(std::begin(SCHOOL_SKILLS), std::end(SCHOOL_SKILLS)), spells));
+
+    std::vector<GxAutomapDesc> areas;
+    for (u32 i = 0; i < 29; i++) {
+        u32 level = i < 3 ? i + 1 : i;  // l3 has two pages
+        char name[16], map[16];
+        snprintf(name, sizeof name, "l%u.kv6", level);
+        snprintf(map, sizeof map, "map%03u.kvi", i);
+        areas.push_back({name, map, {-4096, 4096, 4096, -4096}, {20, 20, 620, 460}, {0, 0}});
+    }
+    gx_data_bytes(&d, gx_write_automap(areas));
+    gx_data_string(&d, "end of demo data");
+    return d;
+}
+
+// The code object: opaque bytes with a fixup of every kind patched into
+// them, so the loader's relocation runs over the real file too.
+static void demo_code(LeImageDesc *image)
+{
+    std::vector<u8> code(2 * PAGE_SIZE + 100);
+    for (size_t i = 0; i < code.size(); i++) code[i] = (u8)(0xC3 ^ (i * 29));
+    LeObjectDesc object{0, CODE_BASE, 0x2005, code, 3, {LE_PAGE_IN_FILE, LE_PAGE_IN_FILE, LE_PAGE_ZERO}};
+    object.virtual_size = 3 * PAGE_SIZE;
+    image->objects.push_back(object);
+}
+
+static void demo_code_fixups(LeImageDesc *image)
+{
+    auto fix = [&](u32 at, u8 kind, u32 object, u32 target) {
+        image->fixups.push_back(le_internal_fixup(*image, CODE_OBJECT, at, kind, object, target));
+    };
+    fix(0x10, SRC_OFFSET32, DATA_OBJECT, 0x40);
+    fix(0x20, SRC_RELATIVE32, CODE_OBJECT, 0x1000);
+    fix(0x30, SRC_OFFSET16, DATA_OBJECT, 0x10);
+    fix(0x40, SRC_FAR32, DATA_OBJECT, 0x20);
+    fix(0x50, SRC_FAR16, CODE_OBJECT, 0x30);
+    fix(0x60, SRC_BYTE, DATA_OBJECT, 0x7F);
+    fix(0x70, SRC_SELECTOR, DATA_OBJECT, 0);
+    // One record with three sources and an additive.
+    LeFixupDesc list = le_internal_fixup(*image, CODE_OBJECT, 0x100, SRC_OFFSET32 | SRC_LIST, DATA_OBJECT, 0x200);
+    list.flags |= 0x04;
+    list.additive = 8;
+    list.sources = {0x100, 0x108, 0x110};
+    image->fixups.push_back(list);
+    // A source that starts before its page: it patches the previous page's end.
+    LeFixupDesc straddle = le_internal_fixup(*image, CODE_OBJECT, PAGE_SIZE, SRC_OFFSET32, DATA_OBJECT, 0x80);
+    straddle.sources = {-2};
+    image->fixups.push_back(straddle);
+    // Imported targets: by ordinal, by name, and an entry-table reference.
+    image->fixups.push_back({1, SRC_OFFSET32, 0x01, {0x200}, 1, 17, 0});
+    image->fixups.push_back({1, SRC_OFFSET32, 0x02, {0x210}, 1, 0x40, 0});
+    image->fixups.push_back({2, SRC_FAR32, 0x03, {0x20}, 2, 0, 0});
+}
+
+static std::vector<u8> demo_game_exe_bytes()
+{
+    LeImageDesc image{};
+    image.page_size = PAGE_SIZE;
+    image.mz_stub = true;
+    // The stub's message, and a "Dagger" too near the start to be the table.
+    image.stub_text = std::string("This program needs a 32-bit DOS extender.\r\n$", 45) + std::string("\0Dagger\0", 8);
+    image.eip_object = CODE_OBJECT;
+    image.eip = 0x10;
+    image.esp_object = STACK_OBJECT;
+    image.esp = STACK_SIZE;
+    demo_code(&image);
+    GxData data = demo_data();
+    image.objects.push_back({0, DATA_BASE, 0x2003, data.bytes, 0, {}});
+    image.objects.push_back({STACK_SIZE, STACK_BASE, 0x2003, {}, 0, {}});
+    demo_code_fixups(&image);
+    gx_data_add_fixups(data, DATA_OBJECT, &image);
+    return le_write(image, nullptr);
+}
 
 void demo_write_game_exe(DemoOutput *out)
 {
-    demo_write(out, "GAME.EXE", exe_write_mz_stub());
+    demo_write(out, "GAME.EXE", demo_game_exe_bytes());
 }

@@ -1,14 +1,17 @@
-// The demo's levels and their list, GAMEDATA/LEVELS.TXT.
+// The demo's list of levels, GAMEDATA/LEVELS.TXT, and the world's files
+// that lie beside the archives.
 #include "demo.h"
+#include "demo_world.h"
 #include "levels_txt_writer.h"
 
 // The first normal level of stage 1 is where a new game starts.
 static const std::vector<DemoLevelLine> DEMO_LEVELS = {
-    {"l1.kv6", "GATE", 0, "N", "xxxx", "none", 1500, "xxxx", {0, 256, 0}, "The Gatehouse"},
+    {"l1.kv6", "GATE", 0, "N", "sky1", "none", 1500, "xxxx", {0, 256, 0}, "The Gatehouse"},
     {"l1b.kv6", "CELLAR", 2400, "NYC", "xxxx", "none", 900, "xxxx", {0, 256, 0}, "The Flooded Cellar"},
 };
 
 void demo_write_levels(DemoOutput *out)
 {
     demo_write(out, "GAMEDATA/LEVELS.TXT", levels_txt_write(DEMO_LEVELS));
+    demo_write_world_loose(out);
 }

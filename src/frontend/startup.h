@@ -1,0 +1,13 @@
+// The steps of start-up that read the installed game's data after the
+// installation is mounted: GAME.EXE and its tables, the item texts and
+// archives, TEXT.RSC and the fonts. Every failure is a warning that switches
+// its feature off; everything read lives in the game record's string pool.
+#pragma once
+
+// GAME.EXE whole; false (after its warning) when it cannot be read, and then
+// nothing that depends on it is read.
+bool startup_read_game_exe();
+// The tables inside GAME.EXE and what needs them.
+void startup_read_game_tables();
+// TEXT.RSC and the ten fonts.
+void startup_read_texts_and_fonts();

@@ -1,0 +1,109 @@
+#include "gamedata/levels_txt.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "levels_txt_writer.h"
+
+struct LevelsTxtFixture : ::testing::Test {
+    Arena arena;
+    void SetUp() override { arena_init(&arena, 0); }
+    void TearDown() override { arena_free(&arena); }
+    Status parse(const std::string &t, LevelsTxt *list)
+    {
+        return levels_txt_parse(t.data(), t.size(), &arena, list);
+    }
+};
+
+static const DemoLevelLine GATE = {"l1.kv6", "GATE", 0, "N", "sky1", "none", 1500, "xxxx", {0, 256, -3},
+                                   "The Gatehouse"};
+
+TEST_F(LevelsTxtFixture, ReadsTheWritersLines)
+{
+    DemoLevelLine cellar = {"l3b.kv6", "CELLAR", 2400, "NYC", "xxxx", "blue", 900, "l3b.nav", {1, 128, 2},
+                            "The Flooded Cellar"};
+    std::string text = "\n   \r\n" + levels_txt_write({GATE, cellar}) + "\x1a\r\n";
+    LevelsTxt list;
+    ASSERT_EQ(parse(text, &list), STATUS_OK);
+    ASSERT_EQ(list.count, 2u);
+    const LevelsTxtEntry &a = list.entries[0];
+    EXPECT_STREQ(a.file, "l1.kv6");
+    EXPECT_STREQ(a.label, "GATE");
+    EXPECT_EQ(a.number, 0);
+    EXPECT_STREQ(a.kind, "N");
+    EXPECT_STREQ(a.image, "sky1");
+    EXPECT_STREQ(a.haze, "none");
+    EXPECT_EQ(a.ambient, 1500);
+    EXPECT_STREQ(a.navgraph, "");
+    EXPECT_EQ(a.values[2], -3);
+    EXPECT_STREQ(a.title, "The Gatehouse");
+    const LevelsTxtEntry &b = list.entries[1];
+    EXPECT_STREQ(b.kind, "NYC");
+    EXPECT_STREQ(b.image, "");
+    EXPECT_STREQ(b.navgraph, "l3b.nav");
+    EXPECT_EQ(b.number, 2400);
+    EXPECT_EQ(b.values[1], 128);
+    EXPECT_STREQ(b.title, "The Flooded Cellar");
+}
+
+TEST_F(LevelsTxtFixture, LineRules)
+{
+    struct Case {
+        const char *what;
+        std::string text;
+        Status expected;
+        u32 count;
+    };
+    const std::string tail = " L 0 N xxxx h 0 xxxx 1 2 3 Title";
+    const std::vector<Case> cases = {
+        {"empty", "", STATUS_OK, 0},
+        {"tabs and a last line without LF", "a.kv6\tL\t0\tN\txxxx\th\t0\txxxx\t1\t2\t3\tT  ", STATUS_OK, 1},
+        {"0x1A after blanks is a blank line", "  \x1a junk\n" + std::string("a.kv6") + tail, STATUS_OK, 1},
+        {"15-character file name", std::string(15, 'f') + tail, STATUS_OK, 1},
+        {"16-character file name", std::string(16, 'f') + tail, STATUS_MALFORMED_DATA, 0},
+        {"8-character label", "a.kv6 LLLLLLLL 0 N xxxx h 0 xxxx 1 2 3 T", STATUS_MALFORMED_DATA, 0},
+        {"4-character kind", "a.kv6 L 0 NYCX xxxx h 0 xxxx 1 2 3 T", STATUS_MALFORMED_DATA, 0},
+        {"number not a number", "a.kv6 L 1x N xxxx h 0 xxxx 1 2 3 T", STATUS_MALFORMED_DATA, 0},
+        {"a lone sign", "a.kv6 L - N xxxx h 0 xxxx 1 2 3 T", STATUS_MALFORMED_DATA, 0},
+        {"number past i32", "a.kv6 L 2147483648 N xxxx h 0 xxxx 1 2 3 T", STATUS_MALFORMED_DATA, 0},
+        {"smallest i32", "a.kv6 L -2147483648 N xxxx h 0 xxxx 1 2 3 T", STATUS_OK, 1},
+        {"no title", "a.kv6 L 0 N xxxx h 0 xxxx 1 2 3   \r", STATUS_MALFORMED_DATA, 0},
+        {"too few fields", "a.kv6 L 0 N", STATUS_MALFORMED_DATA, 0},
+        {"63-character title", "a" + tail.substr(0, tail.size() - 5) + std::string(63, 't'), STATUS_OK, 1},
+        {"64-character title", "a" + tail.substr(0, tail.size() - 5) + std::string(64, 't'), STATUS_MALFORMED_DATA, 0},
+    };
+    for (const Case &c : cases) {
+        LevelsTxt list;
+        EXPECT_EQ(parse(c.text, &list), c.expected) << c.what;
+        EXPECT_EQ(list.count, c.count) << c.what;
+    }
+}
+
+TEST_F(LevelsTxtFixture, TitleKeepsInnerBlanks)
+{
+    LevelsTxt list;
+    ASSERT_EQ(parse("a.kv6 L 0 N xxxx h 0 xxxx 1 2 3 \t The  Old\tMill \r\n", &list), STATUS_OK);
+    EXPECT_STREQ(list.entries[0].title, "The  Old\tMill");
+}
+
+TEST(LevelsTxtMusic, SectionFromKindAndName)
+{
+    struct Case {
+        const char *file;
+        const char *kind;
+        u32 section;
+    };
+    const std::vector<Case> cases = {
+        {"l1.kv6", "N", 1}, {"l2.kv6", "N", 3}, {"l3.kv6", "NY", 2}, {"l7a.kv6", "N", 8},
+        {"l9.kv6", "N", 9}, {"lx.kv6", "N", 0}, {"l2.kv6", "X", 4},  {"l1.kv6", "", 4},
+        {"l", "N", 0},
+    };
+    for (const Case &c : cases) {
+        LevelsTxtEntry e = {};
+        snprintf(e.file, sizeof e.file, "%s", c.file);
+        snprintf(e.kind, sizeof e.kind, "%s", c.kind);
+        EXPECT_EQ(levels_txt_music_section(&e), c.section) << c.file << " " << c.kind;
+    }
+}

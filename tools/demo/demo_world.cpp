@@ -1,0 +1,466 @@
+// The demo's little world: its levels (rooms of walls, floors and ceilings,
+// doors, a lift, a chest, torches, lights, arrival points, a water pool),
+// the models they are built from and the textures drawn on them, all made
+// here from the tables below and stored in KV6.KVA, 3D.KVA and KVI.KVA.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/png.h"
+#include "demo.h"
+#include "demo_archives.h"
+#include "demo_world.h"
+#include "kv6_writer.h"
+#include "kvi_writer.h"
+#include "model3d_writer.h"
+
+// ---- Textures -------------------------------------------------------------
+
+// The palette: 16 ramps of 16 shades, dark to light. A colour index is
+// ramp x 16 + shade; index 0 (black) is the sprites' see-through colour.
+static const u8 RAMP_COLORS[16][3] = {
+    {128, 128, 128}, {160, 82, 45},  {205, 133, 63}, {112, 128, 144}, {178, 34, 34},  {85, 107, 47},
+    {70, 130, 180},  {135, 206, 235}, {255, 140, 0},  {255, 215, 0},   {139, 69, 19},  {95, 158, 160},
+    {47, 79, 79},    {188, 143, 143}, {72, 61, 139},  {245, 245, 220},
+};
+
+enum DemoPattern { PATTERN_BRICKS, PATTERN_TILES, PATTERN_PLANKS, PATTERN_SKY, PATTERN_WATER, PATTERN_FLAME };
+
+struct DemoTexture {
+    const char *file;
+    u16 width, height, frames;
+    u8 ramp;  // main colour ramp
+    u8 ramp2; // second ramp (mortar, grain, clouds)
+    DemoPattern pattern;
+    u16 encoding;  // 0 raw rows, 4 or 6 row table
+    u16 rate;      // sprites: animation rate
+};
+
+static const DemoTexture DEMO_TEXTURES[] = {
+    {"wall.kvi", 64, 64, 1, 1, 0, PATTERN_BRICKS, 0, 0},
+    {"floor.kvi", 64, 64, 1, 3, 12, PATTERN_TILES, 4, 0},
+    {"ceil.kvi", 64, 64, 1, 10, 2, PATTERN_PLANKS, 6, 0},
+    {"door.kvi", 32, 64, 1, 2, 10, PATTERN_PLANKS, 0, 0},
+    {"lift.kvi", 32, 32, 1, 0, 12, PATTERN_TILES, 4, 0},
+    {"chest.kvi", 32, 32, 1, 10, 9, PATTERN_PLANKS, 4, 0},
+    {"sky1.kvi", 128, 64, 1, 6, 15, PATTERN_SKY, 4, 0},
+    {"water2.kvi", 32, 32, 1, 11, 6, PATTERN_WATER, 0, 0},
+    {"torch.kvi", 16, 32, 2, 8, 9, PATTERN_FLAME, 4, 4},
+};
+
+static u32 hash3(u32 a, u32 b, u32 c)
+{
+    u32 h = a * 73856093u ^ b * 19349663u ^ c * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return h ^ (h >> 15);
+}
+
+static u8 shade(u8 ramp, i32 s)
+{
+    return (u8)(ramp * 16 + (s < 0 ? 0 : s > 15 ? 15 : s));
+}
+
+static u8 texel(const DemoTexture &t, u32 x, u32 y, u32 frame)
+{
+    i32 noise = (i32)(hash3(x, y, t.ramp) % 3);
+    switch (t.pattern) {
+    case PATTERN_BRICKS: {
+        u32 row = y / 16;
+        u32 bx = (x + (row % 2) * 16) % 32;
+        if (y % 16 == 15 || bx == 31) return shade(t.ramp2, 5);
+        return shade(t.ramp, 7 + (i32)(hash3(row, (x + (row % 2) * 16) / 32, 1) % 5) + noise - 1);
+    }
+    case PATTERN_TILES: {
+        if (x % 32 == 0 || y % 32 == 0) return shade(t.ramp2, 3);
+        return shade(t.ramp, ((x / 32 + y / 32) % 2) ? 9 : 6);
+    }
+    case PATTERN_PLANKS: {
+        if (x % 16 == 0) return shade(t.ramp2, 2);
+        if (y % 24 == 12 && x % 16 == 8) return shade(t.ramp2, 12);  // a nail
+        return shade(t.ramp, 8 + (i32)(hash3(x / 16, y / 5, 2) % 3));
+    }
+    case PATTERN_SKY: {
+        // Long horizontal bands compress well as runs.
+        u32 band = y / 8;
+        bool cloud = (hash3(x / 24, band, 3) % 5) == 0 && y < t.height / 2;
+        return cloud ? shade(t.ramp2, 14) : shade(t.ramp, 4 + (i32)(band * 11 / (t.height / 8)));
+    }
+    case PATTERN_WATER: return shade(t.ramp, 6 + (i32)((x + 2 * y + hash3(x / 4, y / 4, 4) % 3) % 6));
+    case PATTERN_FLAME: {
+        i32 cx = (i32)t.width / 2;
+        i32 dx = abs((i32)x - cx);
+        if (y >= 20) return (dx <= 1) ? shade(10, 6) : 0;  // the stick
+        i32 flicker = (i32)(frame * 2 + (hash3(y, frame, 5) % 2));
+        i32 reach = (i32)y * cx / 20 - flicker / 2;
+        if (dx > reach) return 0;
+        return dx < reach / 2 ? shade(t.ramp2, 15 - (i32)y / 4) : shade(t.ramp, 12 - (i32)y / 3);
+    }
+    }
+    return 0;
+}
+
+static std::vector<u8> demo_palette()
+{
+    std::vector<u8> p(768);
+    for (u32 r = 0; r < 16; r++) {
+        for (u32 s = 0; s < 16; s++) {
+            for (u32 c = 0; c < 3; c++) p[3 * (r * 16 + s) + c] = (u8)(RAMP_COLORS[r][c] * (s + 3) / 18);
+        }
+    }
+    return p;
+}
+
+static DemoKviImage texture_image(const DemoTexture &t)
+{
+    DemoKviImage img = {};
+    std::string name = t.file;
+    img.name = name.substr(0, name.find('.'));
+    img.width = t.width;
+    img.height = t.height;
+    img.frames = t.frames;
+    img.rate = t.rate;
+    img.encoding = t.encoding;
+    if (t.pattern == PATTERN_FLAME) img.y_offset = (i16)t.height;
+    img.pixels.resize((size_t)t.width * t.height * t.frames);
+    for (u32 f = 0; f < t.frames; f++) {
+        for (u32 y = 0; y < t.height; y++) {
+            for (u32 x = 0; x < t.width; x++) img.pixels[((size_t)f * t.height + y) * t.width + x] = texel(t, x, y, f);
+        }
+    }
+    img.cmap = demo_palette();
+    // The colour of each pair of indices for the code that reads HICL.
+    img.hicl.resize(128);
+    for (u32 i = 0; i < 128; i++) {
+        const u8 *c = &img.cmap[3 * 2 * i];
+        img.hicl[i] = kvi_color16((u8)(c[0] >> 3), (u8)(c[1] >> 3), (u8)(c[2] >> 3));
+    }
+    return img;
+}
+
+// ---- Models ---------------------------------------------------------------
+
+typedef std::array<i32, 3> Point;  // game units, y down
+
+// Texture repeat: half a texel per game unit, in the model's 1/16 texels.
+static constexpr i32 UV_PER_UNIT = 8;
+static constexpr i32 MODEL_UNIT = 256;  // model vertices are in 1/256 game unit
+
+static u32 add_vertex(DemoModel *m, const Point &p)
+{
+    Point v = {p[0] * MODEL_UNIT, p[1] * MODEL_UNIT, p[2] * MODEL_UNIT};
+    for (u32 i = 0; i < m->vertices.size(); i++) {
+        if (m->vertices[i] == v) return i;
+    }
+    m->vertices.push_back(v);
+    return (u32)m->vertices.size() - 1;
+}
+
+static i32 length_of(const Point &a, const Point &b)
+{
+    i32 d = 0;
+    for (int k = 0; k < 3; k++) d += abs(b[k] - a[k]);  // edges are axis-aligned
+    return d;
+}
+
+// A quad a, b, c, d: u runs from a to b, v from a to d; normal in 1/256.
+static void add_quad(DemoModel *m, const char *texture, const Point &a, const Point &b, const Point &c,
+                     const Point &d, const Point &normal)
+{
+    i16 du = (i16)(length_of(a, b) * UV_PER_UNIT);
+    i16 dv = (i16)(length_of(a, d) * UV_PER_UNIT);
+    DemoModelFace f = {0, model3d_texture_id(texture), {normal[0] * 256, normal[1] * 256, normal[2] * 256}, {}};
+    f.corners = {{add_vertex(m, a), 0, 0}, {add_vertex(m, b), du, 0}, {add_vertex(m, c), du, dv},
+                 {add_vertex(m, d), 0, dv}};
+    m->faces.push_back(f);
+}
+
+// A box centred on x and z, standing on y = 0, faces outward.
+static DemoModel box_model(i32 sx, i32 sy, i32 sz, const char *texture)
+{
+    DemoModel m = {"v2.7", 256, {}, {}};
+    i32 x0 = -sx / 2, x1 = sx / 2, z0 = -sz / 2, z1 = sz / 2, top = -sy;
+    add_quad(&m, texture, {x0, top, z0}, {x1, top, z0}, {x1, top, z1}, {x0, top, z1}, {0, -1, 0});
+    add_quad(&m, texture, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, {x0, 0, z0}, {0, 1, 0});
+    add_quad(&m, texture, {x0, top, z0}, {x0, 0, z0}, {x1, 0, z0}, {x1, top, z0}, {0, 0, -1});
+    add_quad(&m, texture, {x1, top, z1}, {x1, 0, z1}, {x0, 0, z1}, {x0, top, z1}, {0, 0, 1});
+    add_quad(&m, texture, {x0, top, z1}, {x0, 0, z1}, {x0, 0, z0}, {x0, top, z0}, {-1, 0, 0});
+    add_quad(&m, texture, {x1, top, z0}, {x1, 0, z0}, {x1, 0, z1}, {x1, top, z1}, {1, 0, 0});
+    return m;
+}
+
+// A doorway in a room wall: the side ('N' at z1, 'S' at z0, 'E' at x1,
+// 'W' at x0) and the centre of the opening along that wall.
+struct DemoDoorway {
+    char side;
+    i32 centre;
+};
+
+struct DemoRoom {
+    i32 x0, z0, x1, z1;  // the floor's rectangle
+    i32 floor_y;         // y grows downward
+    i32 height;
+    const char *wall, *floor, *ceiling;  // texture names
+    std::vector<DemoDoorway> doorways;
+};
+
+static constexpr i32 DOORWAY_WIDTH = 128;
+static constexpr i32 DOORWAY_HEIGHT = 192;
+
+// One wall from s0 to s1 along its side, with openings cut out of it.
+static void add_wall(DemoModel *m, const DemoRoom &r, char side)
+{
+    i32 bottom = r.floor_y, top = r.floor_y - r.height;
+    bool along_x = side == 'N' || side == 'S';
+    i32 s0 = along_x ? r.x0 : r.z0, s1 = along_x ? r.x1 : r.z1;
+    i32 fixed = side == 'N' ? r.z1 : side == 'S' ? r.z0 : side == 'E' ? r.x1 : r.x0;
+    Point normal = side == 'N' ? Point{0, 0, -1} : side == 'S' ? Point{0, 0, 1} : side == 'E' ? Point{-1, 0, 0}
+                                                                                             : Point{1, 0, 0};
+    auto at = [&](i32 s, i32 y) { return along_x ? Point{s, y, fixed} : Point{fixed, y, s}; };
+    auto piece = [&](i32 a, i32 b, i32 y_top, i32 y_bottom) {
+        if (b <= a || y_bottom <= y_top) return;
+        add_quad(m, r.wall, at(a, y_top), at(b, y_top), at(b, y_bottom), at(a, y_bottom), normal);
+    };
+    i32 cursor = s0;
+    for (const DemoDoorway &d : r.doorways) {
+        if (d.side != side) continue;
+        i32 a = d.centre - DOORWAY_WIDTH / 2, b = d.centre + DOORWAY_WIDTH / 2;
+        piece(cursor, a, top, bottom);
+        piece(a, b, top, bottom - DOORWAY_HEIGHT);  // the lintel
+        cursor = b;
+    }
+    piece(cursor, s1, top, bottom);
+}
+
+static DemoModel rooms_model(const std::vector<DemoRoom> &rooms)
+{
+    DemoModel m = {"v2.7", 256, {}, {}};
+    for (const DemoRoom &r : rooms) {
+        i32 top = r.floor_y - r.height;
+        add_quad(&m, r.floor, {r.x0, r.floor_y, r.z0}, {r.x1, r.floor_y, r.z0}, {r.x1, r.floor_y, r.z1},
+                 {r.x0, r.floor_y, r.z1}, {0, -1, 0});
+        add_quad(&m, r.ceiling, {r.x0, top, r.z1}, {r.x1, top, r.z1}, {r.x1, top, r.z0}, {r.x0, top, r.z0},
+                 {0, 1, 0});
+        for (char side : {'N', 'S', 'E', 'W'}) add_wall(&m, r, side);
+    }
+    return m;
+}
+
+// ---- Levels ---------------------------------------------------------------
+
+// Logic records the game world reads.
+static constexpr i32 OP_USE = 16;
+static constexpr i32 OP_TOUCH = 5;
+static constexpr i32 OP_MOVE = 261;
+static constexpr i32 STRU_DOOR_TARGET = 100;
+static constexpr i32 STRU_CARRIED_ITEM = 116;
+static constexpr i32 STRU_MODE = 122;
+
+static std::vector<u8> move_data(i32 dx, i32 dy, i32 dz, i32 ms, const char *flags)
+{
+    std::vector<u8> d = kv6_ints({dx, dy, dz, ms});
+    for (const char *p = flags; *p; p++) d.push_back((u8)*p);
+    d.push_back(0);
+    return d;
+}
+
+// STRU 100: the target level's name in 14 bytes, then the arrival point.
+static std::vector<u8> door_target(const char *level, i32 arrival)
+{
+    std::vector<u8> d(14, 0);
+    for (u32 i = 0; level[i] && i < 14; i++) d[i] = (u8)level[i];
+    std::vector<u8> a = kv6_ints({arrival});
+    d.insert(d.end(), a.begin(), a.end());
+    return d;
+}
+
+// A sliding door: Use lifts it out of the doorway; Use again lowers it.
+static std::vector<DemoKv6Logic> sliding_door()
+{
+    return {{"CTRL", OP_USE, {}, 0}, {"CTRL", OP_MOVE, move_data(0, -(DOORWAY_HEIGHT - 8), 0, 1200, "R"), 0}};
+}
+
+// A lift: stepping on it starts it riding up and down for good.
+static std::vector<DemoKv6Logic> riding_lift(i32 rise)
+{
+    return {{"CTRL", OP_TOUCH, {}, 0}, {"CTRL", OP_MOVE, move_data(0, -rise, 0, 3000, "RC"), 0}};
+}
+
+struct DemoThing {
+    const char *model;  // file name in 3D.KVA
+    Point pos;
+    i32 yaw;  // 2048ths of a turn
+    std::vector<DemoKv6Logic> logic;
+};
+
+struct DemoTorch {
+    Point pos;  // the flat; a light burns just in front of it
+};
+
+struct DemoWorldLevel {
+    const char *file;
+    const char *room_model;
+    std::vector<DemoRoom> rooms;
+    std::vector<DemoThing> things;
+    std::vector<DemoTorch> torches;
+    std::vector<Point> arrivals;  // VIEW records, arrival points 0, 1, ...
+    bool has_water;
+    i32 water;
+};
+
+static const std::vector<DemoWorldLevel> &demo_world_levels()
+{
+    static const std::vector<DemoWorldLevel> levels = {
+        {"l1.kv6",
+         "l1room.3d",
+         {
+             // The hall, a side chamber east of it behind a door, and a tall
+             // tower north of it with the lift.
+             {0, 0, 1024, 768, 0, 320, "WALL", "FLOOR", "CEIL", {{'E', 448}, {'N', 768}}},
+             {1024, 256, 1536, 640, 0, 256, "WALL", "FLOOR", "CEIL", {{'W', 448}}},
+             {640, 768, 896, 1152, 0, 512, "WALL", "LIFT", "CEIL", {{'S', 768}}},
+         },
+         {
+             {"door.3d", {1024, 0, 448}, 512, sliding_door()},
+             {"lift.3d", {768, 0, 1024}, 0, riding_lift(256)},
+             {"chest.3d", {1408, 0, 512}, 0, {{"STRU", STRU_CARRIED_ITEM, kv6_ints({23, 1, 0, 0}), 0}}},
+             // The door down to the cellar, against the south wall.
+             {"door.3d", {192, 0, 8}, 0, {{"STRU", STRU_DOOR_TARGET, door_target("l1b.kv6", 0), 0}}},
+             // Only where the level is not a normal one.
+             {"chest.3d", {1408, 0, 320}, 0, {{"STRU", STRU_MODE, kv6_ints({1}), 0}}},
+         },
+         {{{8, -128, 384}}, {{1016, -128, 128}}, {{760, -160, 1144}}},
+         {{512, -160, 384}, {192, -160, 96}, {1280, -140, 448}},
+         false,
+         0},
+        {"l1b.kv6",
+         "l1broom.3d",
+         {
+             // One long cellar, its floor under water.
+             {0, 0, 1536, 512, 0, 320, "WALL", "FLOOR", "CEIL", {}},
+         },
+         {
+             {"door.3d", {128, 0, 8}, 0, {{"STRU", STRU_DOOR_TARGET, door_target("l1.kv6", 1), 0}}},
+             {"lift.3d", {1280, 0, 256}, 0, riding_lift(96)},
+         },
+         {{{8, -160, 128}}, {{1528, -160, 384}}},
+         {{256, -160, 128}, {1400, -160, 384}},
+         true,
+         -48},
+    };
+    return levels;
+}
+
+static std::vector<u8> level_bytes(const DemoWorldLevel &w)
+{
+    DemoKv6Level l = {};
+    l.models.push_back(w.room_model);
+    l.objects.push_back({1, 0, {0, 0, 0}, {0, 0, 0}, 0, {}});
+    i32 id = 2;
+    for (const DemoThing &t : w.things) {
+        i32 index = -1;
+        for (u32 i = 0; i < l.models.size(); i++) {
+            if (l.models[i] == t.model) index = (i32)i;
+        }
+        if (index < 0) {
+            l.models.push_back(t.model);
+            index = (i32)l.models.size() - 1;
+        }
+        l.objects.push_back({id++, index, {t.pos[0], t.pos[1], t.pos[2]}, {0, t.yaw, 0}, 0, t.logic});
+    }
+    for (const DemoTorch &t : w.torches) {
+        l.flats.push_back({id++, "torch", {t.pos[0], t.pos[1], t.pos[2]}, 256, 255, 0, {}});
+    }
+    for (const DemoTorch &t : w.torches) {
+        l.lights.push_back({id++, 1, {t.pos[0], t.pos[1] - 16, t.pos[2]}, 640, 220, {}});
+    }
+    i32 arrival = 0;
+    for (const Point &p : w.arrivals) l.views.push_back({arrival++, 0, {p[0], p[1], p[2]}, {0, 0, 0}, 64});
+    // The bounding box of every room.
+    l.has_bbox = true;
+    l.bbox[0] = l.bbox[1] = l.bbox[2] = 1 << 30;
+    l.bbox[3] = l.bbox[4] = l.bbox[5] = -(1 << 30);
+    for (const DemoRoom &r : w.rooms) {
+        const i32 lo[3] = {r.x0, r.floor_y - r.height, r.z0}, hi[3] = {r.x1, r.floor_y, r.z1};
+        for (int k = 0; k < 3; k++) {
+            if (lo[k] < l.bbox[k]) l.bbox[k] = lo[k];
+            if (hi[k] > l.bbox[3 + k]) l.bbox[3 + k] = hi[k];
+        }
+    }
+    l.has_water = w.has_water;
+    l.water = w.water;
+    return kv6_write_level(l);
+}
+
+// The movable pieces, each one box with one texture.
+struct DemoPiece {
+    const char *file;
+    i32 size[3];
+    const char *texture;
+};
+
+static const DemoPiece DEMO_PIECES[] = {
+    {"door.3d", {DOORWAY_WIDTH, DOORWAY_HEIGHT, 16}, "DOOR"},
+    {"lift.3d", {128, 16, 128}, "LIFT"},
+    {"chest.3d", {64, 40, 40}, "CHEST"},
+};
+
+// ---- Output ---------------------------------------------------------------
+
+std::vector<DemoArchiveFile> demo_world_entries()
+{
+    std::vector<DemoArchiveFile> files;
+    for (const DemoWorldLevel &w : demo_world_levels()) files.push_back({"KV6.KVA", w.file, 0, level_bytes(w), true});
+    for (const DemoWorldLevel &w : demo_world_levels())
+        files.push_back({"3D.KVA", w.room_model, 0, model3d_write(rooms_model(w.rooms)), false});
+    for (const DemoPiece &p : DEMO_PIECES) {
+        DemoModel m = box_model(p.size[0], p.size[1], p.size[2], p.texture);
+        // The archive's chest is the first release's; the loose one beside
+        // the archives replaces it (demo_write_world_loose).
+        if (std::string(p.file) == "chest.3d") m.version = "v2.6";
+        files.push_back({"3D.KVA", p.file, 0, model3d_write(m), false});
+    }
+    for (const DemoTexture &t : DEMO_TEXTURES)
+        files.push_back({"KVI.KVA", t.file, 0, kvi_write({texture_image(t)}, t.encoding == 6), t.encoding != 0});
+    return files;
+}
+
+// A picture of an image's pixels made straight from the generator's own
+// arrays through its palette, for checking the image reader against.
+static std::vector<u8> reference_png(const DemoKviImage &img)
+{
+    u32 rows = (u32)img.height * img.frames;
+    std::vector<u8> rgb((size_t)img.width * rows * 3);
+    for (size_t i = 0; i < (size_t)img.width * rows; i++) {
+        for (int c = 0; c < 3; c++) rgb[3 * i + c] = img.cmap[3 * img.pixels[i] + c];
+    }
+    u8 *png = nullptr;
+    u64 length = 0;
+    std::vector<u8> out;
+    if (png_encode(img.width, rows, 3, rgb.data(), nullptr, -1, &png, &length) == STATUS_OK) out.assign(png, png + length);
+    free(png);
+    return out;
+}
+
+void demo_write_world_loose(DemoOutput *out)
+{
+    for (const DemoPiece &p : DEMO_PIECES) {
+        if (std::string(p.file) != "chest.3d") continue;
+        demo_write(out, std::string("GAMEDATA/") + p.file, model3d_write(box_model(p.size[0], p.size[1], p.size[2], p.texture)));
+    }
+    // A raw and a row-encoded texture with their pictures.
+    for (const DemoTexture &t : DEMO_TEXTURES) {
+        const char *as = std::string(t.file) == "wall.kvi" ? "raw" : std::string(t.file) == "floor.kvi" ? "rle" : nullptr;
+        if (!as) continue;
+        DemoKviImage img = texture_image(t);
+        std::vector<u8> png = reference_png(img);
+        if (png.empty()) {
+            fprintf(stderr, "velmorane-demo: cannot make the picture of %s\n", t.file);
+            out->ok = false;
+        }
+        demo_write(out, std::string("REFERENCE/") + as + ".kvi", kvi_write({img}, false));
+        demo_write(out, std::string("REFERENCE/") + as + ".png", png);
+    }
+}
