@@ -62,6 +62,7 @@ static void *gl_lookup(const char *name)
 // resource manager, the CD image, and last the string pool.
 static void app_shutdown()
 {
+    sound_shutdown(&g_game.sound);
     kva_close(g_game.txt_archive);
     g_game.txt_archive = nullptr;
     kva_close(g_game.flc_archive);
@@ -71,6 +72,8 @@ static void app_shutdown()
     g_game.overlay = nullptr;
     picture_destroy(g_game.picture);
     g_game.picture = nullptr;
+    audio_close_device(g_game.audio);
+    g_game.audio = nullptr;
     if (g_game.gl_context) SDL_GL_DestroyContext(g_game.gl_context);
     g_game.gl_context = nullptr;
     if (g_game.window) SDL_DestroyWindow(g_game.window);
@@ -177,6 +180,34 @@ static void startup_read_levels_txt()
     }
 }
 
+static void startup_read_title_music()
+{
+    char path[32];
+    snprintf(path, sizeof path, "MUSIC/Track%02d.ogg", 6);
+    u8 *bytes = nullptr;
+    u64 size = 0;
+    if (vfs_read_all(&g_game.vfs, path, &g_game.data_arena, &bytes, &size) == STATUS_OK) {
+        g_game.title_music = bytes;
+        g_game.title_music_size = size;
+    } else {
+        log_message(LOG_WARN, "no title music (%s)", path);
+    }
+}
+
+// The audio device unless --mute, and the sound system over it (which runs
+// silent without one).
+static void startup_audio(const AppOptions *o)
+{
+    g_game.audio = nullptr;
+    if (!o->mute && (!SDL_InitSubSystem(SDL_INIT_AUDIO) || audio_open_device(&g_game.audio) != STATUS_OK)) {
+        g_game.audio = nullptr;
+        log_message(LOG_WARN, "no audio device: running silent");
+    }
+    sound_init(&g_game.sound, g_game.audio, &g_game.vfs);
+    g_game.sound.fixed_ambience = o->fixed_ambience;
+    // The owner-position callback joins when the world's things exist.
+}
+
 int app_main(int argc, char **argv)
 {
     app_attach_console();
@@ -221,8 +252,10 @@ int app_main(int argc, char **argv)
         // Any state but 0 works; bit 0 set makes sure of it.
         g_game.rng = (RngState)SDL_GetTicksNS() | 1u;
     }
-    // Still to come here: the screens' images, the title music, --spells
-    // and --give, the audio device and the sound system.
+    startup_read_title_music();
+    // --spells and --give are applied here once the character and the items
+    // exist.
+    startup_audio(&options);
 
     g_game.mode = GAME_MODE_QUIT;
     if (options.load) {

@@ -11,6 +11,8 @@
 #include "frontend/controls.h"
 #include "frontend/panels.h"
 #include "fs/install.h"
+#include "audio/device.h"
+#include "audio/sound.h"
 #include "core/rng.h"
 #include "frontend/context.h"
 #include "gamedata/automap.h"
@@ -87,6 +89,11 @@ struct Game {
     SDL_GLContext gl_context;
     PictureLayer *picture;      // full-window pictures; start-up fails without it
     Overlay *overlay;           // the 2-D canvas; null: no screens or messages
+    AudioDevice *audio;         // null when running silent
+    SoundSystem sound;          // effects, positional and ambient sounds, music
+    const u8 *title_music;      // "MUSIC/Track06.ogg", null when missing
+    u64 title_music_size;
+    u8 music_off;               // the 'm' key paused the whole device
     GameMode mode;              // GAME_MODE_QUIT until the first mode is entered
 
     // The running video and what follows it.

@@ -1,5 +1,6 @@
 #include "frontend/main_loop.h"
 
+#include "core/log.h"
 #include "frontend/app.h"
 #include "frontend/game.h"
 #include "frontend/modes.h"
@@ -11,6 +12,7 @@ static constexpr u64 SCREENSHOT_DELAY_NS = 3000000000ull;
 static constexpr SDL_Keycode KEY_RETURN = SDLK_RETURN;
 static constexpr SDL_Keycode KEY_KEYPAD_ENTER = SDLK_KP_ENTER;
 static constexpr SDL_Keycode KEY_ESCAPE = SDLK_ESCAPE;
+static constexpr SDL_Keycode KEY_MUSIC = SDLK_M;
 
 static void quit_game()
 {
@@ -31,6 +33,30 @@ static void creation_enter()
     SDL_StartTextInput(g_game.window);
 }
 
+// The title picture's buttons: New Game, the idle multiplayer, and the exit
+// corner, in the picture's own pixels.
+static void title_click(const SDL_Event *e)
+{
+    int w = 0, h = 0, ww = 0, wh = 0;
+    SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
+    SDL_GetWindowSize(g_game.window, &ww, &wh);
+    f32 x = e->button.x, y = e->button.y;
+    if (ww > 0 && wh > 0) {
+        x = x * (f32)w / (f32)ww;
+        y = y * (f32)h / (f32)wh;
+    }
+    i32 px, py;
+    if (!picture_window_to_image(g_game.picture, w, h, x, y, &px, &py)) return;
+    if (px >= 195 && px <= 426) {
+        if (py >= 258 && py <= 286)
+            creation_enter();
+        else if (py >= 295 && py <= 323)
+            log_message(LOG_INFO, "multiplayer is not implemented");
+    } else if (px >= 576 && px <= 639 && py >= 416 && py <= 479) {
+        quit_game();
+    }
+}
+
 void event_dispatch(const SDL_Event *e)
 {
     if (e->type == SDL_EVENT_QUIT) {
@@ -45,15 +71,22 @@ void event_dispatch(const SDL_Event *e)
             else if (e->key.key == KEY_ESCAPE)
                 quit_game();
         }
-        // The title's buttons are hit-tested on the picture once the
-        // picture layer exists.
+        if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN && e->button.button == SDL_BUTTON_LEFT) title_click(e);
         break;
     case GAME_MODE_VIDEO:
         if (is_key_press(e) || e->type == SDL_EVENT_MOUSE_BUTTON_DOWN) mode_video_finished();
         break;
+    case GAME_MODE_PLAY:
+        // The open screens and the play controls come first here as they
+        // arrive; these keys are the ones every layout shares.
+        if (is_key_press(e) && e->key.key == KEY_MUSIC && g_game.audio) {
+            g_game.music_off = !g_game.music_off;
+            audio_set_paused(g_game.audio, g_game.music_off);
+        }
+        break;
     default:
-        // Creation and play hand their events to screens and controls that
-        // are not part of this build.
+        // Creation hands its events to screens that are not part of this
+        // build.
         break;
     }
 }

@@ -18,9 +18,10 @@ void mode_leave()
         g_game.overlay_dirty = 1;
         break;
     case GAME_MODE_TITLE:
-        // The title music stops here once the audio device exists.
+        audio_stop_music(g_game.audio);
         break;
     case GAME_MODE_CREATION:
+        audio_stop_music(g_game.audio);
         if (g_game.window) SDL_StopTextInput(g_game.window);
         // The item-preview level is unloaded here once the scene exists.
         break;
@@ -41,7 +42,10 @@ void title_enter()
     const Image *title = g_game.resources ? res_get_image_first(g_game.resources, "mult01.kvi") : nullptr;
     if (!title || picture_upload_image(g_game.picture, title) != STATUS_OK)
         log_message(LOG_WARN, "cannot show %s", "mult01.kvi");
-    // The title music is started here once the sound system exists.
+    if (g_game.audio && g_game.title_music &&
+        audio_play_music(g_game.audio, g_game.title_music, g_game.title_music_size, 1, g_game.sound.music_volume) !=
+            STATUS_OK)
+        log_message(LOG_WARN, "cannot play the title music");
 }
 
 void mode_enter_video(const char *path, const char *next_level, i32 caption, u8 wait_for_key)

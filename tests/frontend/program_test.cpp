@@ -170,3 +170,31 @@ TEST(Program, ALevelThatCannotBeLoadedReturnsToTheTitle)
     PngHeader h;
     EXPECT_TRUE(read_png_header(png, &h));
 }
+
+TEST(Program, TheTitleMusicPlaysUnlessMuted)
+{
+    TempDir home, out;
+    for (bool mute : {false, true}) {
+        std::string raw = out.file(mute ? "muted.raw" : "sound.raw");
+        std::vector<std::string> args{"--data", VM_DEMO_DIR, "--no-intro", "--size", "64x64", "--screenshot",
+                                      out.file("shot.png")};
+        if (mute) args.push_back("--mute");
+        ProgramResult r = run_velmorane(args, home.path,
+                                        {"SDL_AUDIO_DRIVER=disk", "SDL_AUDIO_DISK_OUTPUT_FILE=" + raw,
+                                         "SDL_AUDIO_DISK_TIMESCALE=1"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        if (mute) {
+            EXPECT_FALSE(std::filesystem::exists(raw)) << "--mute opened an audio device";
+            continue;
+        }
+        // The title music was mixed: the output holds sound, not silence.
+        std::string mixed = read_file(raw);
+        ASSERT_GT(mixed.size(), 44100u) << r.err;
+        size_t loud = 0;
+        for (size_t i = 0; i + 1 < mixed.size(); i += 2) {
+            i16 v = (i16)((u8)mixed[i] | (u8)mixed[i + 1] << 8);
+            if (v > 1000 || v < -1000) loud++;
+        }
+        EXPECT_GT(loud, 1000u);
+    }
+}

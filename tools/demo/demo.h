@@ -18,6 +18,9 @@ void demo_write(DemoOutput *out, const std::string &relative, const void *data, 
 void demo_write(DemoOutput *out, const std::string &relative, const std::vector<u8> &bytes);
 void demo_write(DemoOutput *out, const std::string &relative, const std::string &text);
 
+// The weapon-in-hand model files GAME.EXE names (demo_game_exe.cpp).
+std::vector<std::string> demo_hand_models();
+
 // The parts of the installation.
 void demo_write_game_exe(DemoOutput *out);
 void demo_write_levels(DemoOutput *out);

@@ -24,6 +24,7 @@ std::vector<DemoArchiveFile> demo_archive_contents();
 std::vector<DemoArchiveFile> demo_talking_head_entries();  // demo_videos.cpp: FLC.KVA's talking heads
 std::vector<DemoArchiveFile> demo_talk_entries();  // demo_texts.cpp: the conversations' talk tables
 std::vector<DemoArchiveFile> demo_world_entries();  // demo_world.cpp: levels, models and textures
+std::vector<DemoArchiveFile> demo_item_entries();  // demo_items.cpp: the title picture and the weapons in hand
 std::vector<DemoArchiveFile> demo_sound_entries();  // demo_sounds.cpp: sound effects and voice lines
 // Writes every archive of the installation (each even when empty) with the
 // listed entries in list order; an entry for an unknown archive fails the run.

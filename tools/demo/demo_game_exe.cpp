@@ -366,3 +366,8 @@ void demo_write_game_exe(DemoOutput *out)
 {
     demo_write(out, "GAME.EXE", demo_game_exe_bytes());
 }
+
+std::vector<std::string> demo_hand_models()
+{
+    return std::vector<std::string>(std::begin(HAND_MODELS), std::end(HAND_MODELS));
+}

@@ -177,8 +177,7 @@ static void add_quad(DemoModel *m, const char *texture, const Point &a, const Po
     m->faces.push_back(f);
 }
 
-// A box centred on x and z, standing on y = 0, faces outward.
-static DemoModel box_model(i32 sx, i32 sy, i32 sz, const char *texture)
+DemoModel demo_box_model(i32 sx, i32 sy, i32 sz, const char *texture)
 {
     DemoModel m = {"v2.7", 256, {}, {}};
     i32 x0 = -sx / 2, x1 = sx / 2, z0 = -sz / 2, z1 = sz / 2, top = -sy;
@@ -416,7 +415,7 @@ std::vector<DemoArchiveFile> demo_world_entries()
     for (const DemoWorldLevel &w : demo_world_levels())
         files.push_back({"3D.KVA", w.room_model, 0, model3d_write(rooms_model(w.rooms)), false});
     for (const DemoPiece &p : DEMO_PIECES) {
-        DemoModel m = box_model(p.size[0], p.size[1], p.size[2], p.texture);
+        DemoModel m = demo_box_model(p.size[0], p.size[1], p.size[2], p.texture);
         // The archive's chest is the first release's; the loose one beside
         // the archives replaces it (demo_write_world_loose).
         if (std::string(p.file) == "chest.3d") m.version = "v2.6";
@@ -448,7 +447,7 @@ void demo_write_world_loose(DemoOutput *out)
 {
     for (const DemoPiece &p : DEMO_PIECES) {
         if (std::string(p.file) != "chest.3d") continue;
-        demo_write(out, std::string("GAMEDATA/") + p.file, model3d_write(box_model(p.size[0], p.size[1], p.size[2], p.texture)));
+        demo_write(out, std::string("GAMEDATA/") + p.file, model3d_write(demo_box_model(p.size[0], p.size[1], p.size[2], p.texture)));
     }
     // A raw and a row-encoded texture with their pictures.
     for (const DemoTexture &t : DEMO_TEXTURES) {

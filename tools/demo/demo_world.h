@@ -3,6 +3,11 @@
 #pragma once
 
 #include "demo.h"
+#include "model3d_writer.h"
+
+// A box centred on x and z, standing on y = 0, faces outward, one texture
+// on every face; sizes in game units.
+DemoModel demo_box_model(i32 sx, i32 sy, i32 sz, const char *texture);
 
 // The loose model that replaces its archive entry, and the reference
 // pictures of a raw and a row-encoded texture (REFERENCE/*.kvi, *.png).
