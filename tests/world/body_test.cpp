@@ -1,0 +1,476 @@
+#include "world/body.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "world_fixture.h"
+
+// A body driven at a fixed frame step, counting what the steps reported.
+struct Mover {
+    Body body;
+    MoverStats stats{50, 50, 0, 0, 0};
+    MoveInput in{};
+    u32 jumped = 0, landed = 0, splashed = 0, slow_fall = 0, blocked = 0, left_ground = 0;
+    i32 landing_speed = 0;
+
+    explicit Mover(f32 x = 0, f32 y = 0, f32 z = 0, f32 yaw = 0)
+    {
+        f32 p[3] = {x, y, z};
+        body_init(&body, p, yaw);
+        body.on_ground = 1;
+    }
+    void run(const CollisionWorld *world, u32 total_ms, u32 step_ms)
+    {
+        for (u32 t = 0; t < total_ms; t += step_ms) {
+            BodyMoveResult r;
+            u8 was_on_ground = body.on_ground;
+            body_move(&body, &stats, world, &in, step_ms, &r);
+            jumped += r.jumped;
+            landed += r.landed;
+            splashed += r.splashed;
+            slow_fall += r.slow_fall_began;
+            blocked += r.blocked;
+            if (r.landed) landing_speed = r.landing_speed;
+            if (was_on_ground && !body.on_ground) left_ground++;
+        }
+    }
+};
+
+struct BodyFixture : ::testing::Test {
+    Arena arena;
+    CollisionWorld world;
+    TestLevel level;
+    void SetUp() override { arena_init(&arena, 0); }
+    void TearDown() override { arena_free(&arena); }
+    void build() { ASSERT_EQ(level.build(&arena, &world), STATUS_OK); }
+};
+
+struct StepCase {
+    f32 height;
+    u32 frame_ms;
+    bool climbs;
+};
+
+TEST_F(BodyFixture, StepsClimbedAlikeAtEveryFrameRate)
+{
+    const StepCase cases[] = {
+        {20, 16, true}, {20, 100, true}, {30, 1, true},   {30, 16, true},   {30, 100, true},
+        {31, 16, true}, {31, 100, true}, {40, 16, false}, {40, 100, false}, {40, 1, false},
+    };
+    for (const StepCase &sc : cases) {
+        TestLevel lv;
+        lv.floor(-500, -500, 500, 2000, 0);
+        lv.box(-500, -sc.height, 100, 500, 0, 2000);
+        Arena a;
+        arena_init(&a, 0);
+        CollisionWorld w;
+        ASSERT_EQ(lv.build(&a, &w), STATUS_OK);
+        Mover m;
+        m.in.forward = 1;
+        m.run(&w, 2000, sc.frame_ms);
+        if (sc.climbs) {
+            EXPECT_NEAR(m.body.y, -sc.height, 0.01) << sc.height << " at " << sc.frame_ms << " ms";
+            EXPECT_GT(m.body.z, 300) << sc.height << " at " << sc.frame_ms << " ms";
+            EXPECT_TRUE(m.body.on_ground);
+        } else {
+            EXPECT_NEAR(m.body.y, 0, 0.01) << sc.height << " at " << sc.frame_ms << " ms";
+            EXPECT_LT(m.body.z, 100) << sc.height << " at " << sc.frame_ms << " ms";
+        }
+        arena_free(&a);
+    }
+}
+
+TEST_F(BodyFixture, StairsAndRampAreWalkedUp)
+{
+    level.floor(-500, -500, 500, 3000, 0);
+    for (int i = 0; i < 5; i++) level.box(-500, -20.0f * (i + 1), 100.0f + 40 * i, -100, 0, 3000);  // stairs, x < -100
+    // A ramp at x > 100 rising 100 over 300 units, then a landing.
+    f32 r0[3] = {100, 0, 100}, r1[3] = {500, 0, 100}, r2[3] = {500, -100, 400}, r3[3] = {100, -100, 400};
+    level.quad(r0, r1, r2, r3);
+    level.floor(100, 400, 500, 3000, -100);
+    build();
+    for (u32 frame : {16u, 100u}) {
+        Mover stairs(-300, 0, 0), ramp(300, 0, 0);
+        stairs.in.forward = ramp.in.forward = 1;
+        stairs.run(&world, 3000, frame);
+        ramp.run(&world, 3000, frame);
+        EXPECT_NEAR(stairs.body.y, -100, 0.01) << frame;
+        EXPECT_GT(stairs.body.z, 400) << frame;
+        EXPECT_NEAR(ramp.body.y, -100, 0.01) << frame;
+        EXPECT_GT(ramp.body.z, 450) << frame;
+        EXPECT_EQ(ramp.left_ground, 0u) << frame;
+    }
+}
+
+TEST_F(BodyFixture, WalkingSpeedsAndSneaking)
+{
+    level.floor(-5000, -5000, 5000, 5000, 0);
+    build();
+    struct { f32 forward, strafe; u8 sneak; f32 dx, dz; } cases[] = {
+        {1, 0, 0, 0, 212},  // speed 50: base 84, forward 212 a second
+        {1, 0, 1, 0, 106},
+        {-1, 0, 0, 0, -142},
+        {0, 1, 0, 184, 0},
+    };
+    for (const auto &c : cases) {
+        Mover m;
+        m.in.forward = c.forward;
+        m.in.strafe = c.strafe;
+        m.in.sneak = c.sneak;
+        m.run(&world, 1000, 10);
+        EXPECT_NEAR(m.body.x, c.dx, 0.5);
+        EXPECT_NEAR(m.body.z, c.dz, 0.5);
+        EXPECT_TRUE(m.body.moved);
+    }
+}
+
+TEST_F(BodyFixture, LedgeOf20StepsDownAnd30Falls)
+{
+    level.floor(-500, -500, 500, 100, 0);
+    level.floor(-500, 100, 500, 1000, 20);
+    level.floor(-500, -500, 500, 100, -1000);  // unrelated ceiling far up
+    build();
+    Mover down;
+    down.in.forward = 1;
+    down.run(&world, 1000, 16);
+    EXPECT_NEAR(down.body.y, 20, 0.01);
+    EXPECT_EQ(down.left_ground, 0u);
+
+    TestLevel deep;
+    deep.floor(-500, -500, 500, 100, 0);
+    deep.floor(-500, 100, 500, 1000, 30);
+    Arena a;
+    arena_init(&a, 0);
+    CollisionWorld w;
+    ASSERT_EQ(deep.build(&a, &w), STATUS_OK);
+    Mover fall;
+    fall.in.forward = 1;
+    fall.run(&w, 1000, 16);
+    EXPECT_NEAR(fall.body.y, 30, 0.01);
+    EXPECT_EQ(fall.left_ground, 1u);
+    EXPECT_EQ(fall.landed, 1u);
+    arena_free(&a);
+}
+
+TEST_F(BodyFixture, FallSpeedLimits)
+{
+    level.floor(-500, -500, 500, 500, 100000);
+    build();
+    Mover m(0, 0, 0);
+    m.body.on_ground = 0;
+    m.run(&world, 5000, 16);
+    EXPECT_EQ(m.body.vertical_speed, BODY_MAX_FALL_SPEED);
+    Mover slow(0, 0, 0);
+    slow.body.on_ground = 0;
+    slow.in.slow_fall = 1;
+    slow.run(&world, 2000, 16);
+    EXPECT_EQ(slow.body.vertical_speed, BODY_SLOW_FALL_SPEED);
+    EXPECT_EQ(slow.slow_fall, 1u);
+    EXPECT_LT(slow.body.y, 150);  // about 60 units a second
+}
+
+TEST_F(BodyFixture, FastFallDoesNotPassThroughAFloor)
+{
+    level.floor(-500, -500, 500, 500, 0);
+    build();
+    Mover m(0, -3000, 0);
+    m.body.on_ground = 0;
+    m.body.vertical_speed = BODY_MAX_FALL_SPEED;
+    m.run(&world, 4000, 100);
+    EXPECT_NEAR(m.body.y, 0, 0.01);
+    EXPECT_TRUE(m.body.on_ground);
+    EXPECT_EQ(m.landing_speed, BODY_MAX_FALL_SPEED);
+}
+
+TEST_F(BodyFixture, ChargedJumpReachesALedge)
+{
+    level.floor(-500, -500, 500, 60, 0);
+    level.box(-500, -60, 60, 500, 0, 1000);
+    build();
+    f32 landed_z[2];
+    int i = 0;
+    for (u32 frame : {16u, 100u}) {
+        Mover m;
+        m.stats = {100, 100, 50, 0, 0};
+        m.in.jump = 1;
+        m.run(&world, 400, frame);
+        EXPECT_TRUE(m.body.charging);
+        f32 target[3];
+        EXPECT_TRUE(body_jump_target(&m.body, target));
+        m.in.jump = 0;
+        m.run(&world, 2000, frame);
+        EXPECT_EQ(m.jumped, 1u);
+        EXPECT_EQ(m.landed, 1u);
+        EXPECT_TRUE(m.body.on_ground);
+        EXPECT_NEAR(m.body.y, -60, 0.01) << frame;
+        EXPECT_FALSE(body_jump_target(&m.body, target));
+        landed_z[i++] = m.body.z;
+    }
+    EXPECT_GT(landed_z[0], 60);
+    EXPECT_NEAR(landed_z[0], landed_z[1], 12);  // the same arc at both frame rates
+}
+
+TEST_F(BodyFixture, FullChargeMarkerIsTheSameStandingAndMoving)
+{
+    level.floor(-5000, -5000, 5000, 5000, 0);
+    build();
+    Mover standing, moving, longer;
+    standing.in.jump = moving.in.jump = longer.in.jump = 1;
+    standing.run(&world, 2000, 20);
+    longer.run(&world, 3000, 20);
+    moving.in.forward = 1;
+    moving.run(&world, 1000, 20);
+    EXPECT_TRUE(moving.body.moved);
+    EXPECT_GT(standing.body.jump_distance, 64);
+    EXPECT_EQ(standing.body.jump_distance, moving.body.jump_distance);
+    EXPECT_EQ(standing.body.jump_distance, longer.body.jump_distance);
+}
+
+TEST_F(BodyFixture, DuckingTakesHalfASecondAtAnyFrameRate)
+{
+    level.floor(-500, -500, 500, 500, 0);
+    build();
+    for (u32 frame : {1u, 4u, 20u, 100u}) {
+        Mover m;
+        m.in.duck = 1;
+        m.run(&world, 400, frame);
+        EXPECT_NEAR(m.body.height, 72 - 29.6, 0.05) << frame;
+        m.run(&world, 100, frame);
+        EXPECT_NEAR(m.body.height, BODY_DUCK_HEIGHT, 0.01) << frame;
+        m.in.duck = 0;
+        m.run(&world, 400, frame);
+        EXPECT_NEAR(m.body.height, 35 + 29.6, 0.05) << frame;
+        m.run(&world, 100, frame);
+        EXPECT_NEAR(m.body.height, BODY_STAND_HEIGHT, 0.01) << frame;
+    }
+}
+
+TEST_F(BodyFixture, DuckingThroughALowPassage)
+{
+    level.floor(-500, -500, 500, 2000, 0);
+    level.box(-500, -1000, 200, 500, -50, 400);  // its underside 50 above the floor
+    build();
+    Mover standing;
+    standing.in.forward = 1;
+    standing.run(&world, 2000, 16);
+    EXPECT_LT(standing.body.z, 200);
+
+    Mover ducked;
+    ducked.in.duck = 1;
+    ducked.in.forward = 1;
+    ducked.run(&world, 1300, 16);  // well under the passage
+    ASSERT_GT(ducked.body.z, 220);
+    ASSERT_LT(ducked.body.z, 380);
+    ducked.in.duck = 0;
+    ducked.in.forward = 0;
+    ducked.run(&world, 1000, 16);
+    EXPECT_LT(ducked.body.height, 50);  // does not stand up into the ceiling
+    ducked.in.forward = 1;
+    ducked.run(&world, 2000, 16);
+    EXPECT_GT(ducked.body.z, 450);
+    EXPECT_NEAR(ducked.body.height, BODY_STAND_HEIGHT, 0.01);
+}
+
+TEST_F(BodyFixture, SlidesAlongAWall)
+{
+    level.floor(-500, -500, 500, 2000, 0);
+    level.box(50, -200, -500, 100, 0, 2000);  // a wall at x = 50
+    build();
+    for (u32 frame : {16u, 100u}) {
+        Mover m(0, 0, 0, 0.7853982f);  // heading +x +z
+        m.in.forward = 1;
+        m.run(&world, 2000, frame);
+        EXPECT_LT(m.body.x, 50 - 6) << frame;
+        EXPECT_GT(m.body.x, 20) << frame;
+        EXPECT_GT(m.body.z, 250) << frame;
+    }
+}
+
+struct PoolFixture : BodyFixture {
+    void SetUp() override
+    {
+        BodyFixture::SetUp();
+        // Ground at y 0 before z 200 and after z 600; between them a pool
+        // 400 deep whose surface lies 20 below the ground.
+        level.floor(-500, -500, 500, 200, 0);
+        level.floor(-500, 600, 500, 2000, 0);
+        level.floor(-500, 200, 500, 600, 400);
+        f32 a[3] = {-500, 0, 200}, b[3] = {500, 0, 200}, c[3] = {500, 400, 200}, d[3] = {-500, 400, 200};
+        level.quad(a, b, c, d);
+        f32 e[3] = {-500, 0, 600}, f[3] = {500, 0, 600}, g[3] = {500, 400, 600}, h[3] = {-500, 400, 600};
+        level.quad(e, f, g, h);
+        build();
+    }
+    void water(Mover *m)
+    {
+        m->in.water = 1;
+        m->in.water_level = 20;
+        m->stats.swimming = 20;
+    }
+};
+
+TEST_F(PoolFixture, SwimsAcrossAndClimbsOut)
+{
+    for (u32 frame : {16u, 100u}) {
+        Mover m(0, 0, 100);
+        water(&m);
+        m.in.forward = 1;
+        m.run(&world, 1200, frame);
+        EXPECT_TRUE(m.body.swimming) << frame;
+        EXPECT_NEAR(m.body.y, 70, 0.01) << frame;
+        EXPECT_EQ(m.splashed, 1u);
+        m.run(&world, 4000, frame);
+        EXPECT_FALSE(m.body.swimming) << frame;
+        EXPECT_TRUE(m.body.on_ground) << frame;
+        EXPECT_NEAR(m.body.y, 0, 0.01) << frame;
+        EXPECT_GT(m.body.z, 600) << frame;
+    }
+}
+
+TEST_F(PoolFixture, DivesToTheDepthLimitAndRises)
+{
+    Mover m(0, 70, 400);
+    water(&m);
+    m.body.swimming = 1;
+    m.body.on_ground = 0;
+    m.in.depth_limit = 256;
+    m.in.sink = 1;
+    m.run(&world, 5000, 16);
+    EXPECT_NEAR(m.body.y, 20 + 256, 0.01);
+    EXPECT_TRUE(m.body.swimming);
+    m.in.sink = 0;
+    m.in.rise = 1;
+    m.run(&world, 5000, 16);
+    EXPECT_NEAR(m.body.y, 70, 0.01);
+    EXPECT_TRUE(m.body.swimming);
+}
+
+TEST_F(PoolFixture, SwimmingSpeedFollowsTheSkill)
+{
+    struct { i32 skill; f32 per_second; } cases[] = {{0, 100}, {10, 200}, {20, 200}};
+    for (const auto &c : cases) {
+        for (u32 frame : {1u, 10u, 100u}) {
+            Mover m(0, 70, 300);
+            water(&m);
+            m.stats.swimming = c.skill;
+            m.body.swimming = 1;
+            m.body.on_ground = 0;
+            m.body.yaw = 1.5707964f;  // along +x, where the pool is long
+            m.in.forward = 1;
+            m.run(&world, 1000, frame);
+            EXPECT_NEAR(m.body.x, c.per_second, 1.0) << c.skill << " at " << frame;
+            EXPECT_NEAR(m.body.z, 300, 0.01);
+        }
+    }
+}
+
+TEST_F(BodyFixture, BoatTouchingAWallDoesNotMove)
+{
+    level.box(-500, -200, 400, 500, 100, 450);  // a wall across the way
+    build();
+    Mover m(0, 0, 0);
+    m.in.platform_kind = PLATFORM_BOAT;
+    m.in.platform_heading = 0;
+    m.in.forward = 1;
+    m.run(&world, 300, 16);  // still clear
+    EXPECT_GT(m.body.z, 10);
+    EXPECT_EQ(m.blocked, 0u);
+    m.run(&world, 2000, 16);
+    f32 z = m.body.z;
+    EXPECT_GT(m.blocked, 0u);
+    EXPECT_GT(z, 400 - 90 - 35 - 5);  // the bow's sphere stops at the wall
+    EXPECT_LT(z, 400 - 90 - 35);
+    m.run(&world, 500, 16);
+    EXPECT_EQ(m.body.z, z);
+    EXPECT_EQ(m.body.ground_object, -1);
+}
+
+TEST(BodyHelpers, CursorZones)
+{
+    const f32 w = 0.5f * (128 * 4) * 6.2831855f / 2048;
+    struct { i32 zone; f32 turn, forward, strafe; } cases[] = {
+        {0, -w, 250, 0}, {1, 0, 250, 0}, {2, w, 250, 0},    {3, -w, 0, 0}, {4, 0, 0, 0},
+        {5, w, 0, 0},    {6, 0, 0, -150}, {7, 0, -150, 0},  {8, 0, 0, 150}, {9, 0, 0, 0}, {-1, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        f32 out[3];
+        body_cursor_motion(out, c.zone, 0.5f, 50, 128);
+        EXPECT_FLOAT_EQ(out[0], c.turn) << c.zone;
+        EXPECT_FLOAT_EQ(out[1], c.forward) << c.zone;
+        EXPECT_FLOAT_EQ(out[2], c.strafe) << c.zone;
+    }
+}
+
+TEST(BodyHelpers, HarmfulFloorsAndTheirClock)
+{
+    EXPECT_TRUE(floor_is_harmful("LAVA00"));
+    EXPECT_TRUE(floor_is_harmful("mud00"));
+    EXPECT_FALSE(floor_is_harmful("lava0"));
+    EXPECT_FALSE(floor_is_harmful("lava000"));
+    EXPECT_FALSE(floor_is_harmful(""));
+    u32 rest = 0;
+    EXPECT_EQ(floor_damage_accumulate(&rest, 49), 0u);
+    EXPECT_EQ(rest, 49u);
+    EXPECT_EQ(floor_damage_accumulate(&rest, 1), 2u);
+    EXPECT_EQ(rest, 0u);
+    EXPECT_EQ(floor_damage_accumulate(&rest, 160), 6u);
+    EXPECT_EQ(rest, 10u);
+}
+
+TEST(BodyHelpers, InitAndEye)
+{
+    Body b;
+    f32 p[3] = {1, 2, 3}, eye[3];
+    body_init(&b, p, 0.5f);
+    EXPECT_EQ(b.height, 72);
+    EXPECT_EQ(b.ground_object, -1);
+    EXPECT_EQ(b.touched_object, -1);
+    body_eye(&b, eye);
+    EXPECT_FLOAT_EQ(eye[1], 2 - 72);
+}
+
+TEST_F(BodyFixture, LowCeilingStopsAJump)
+{
+    level.floor(-500, -500, 500, 500, 0);
+    level.floor(-500, -500, 500, 500, -100);  // a ceiling 100 above the floor
+    build();
+    Mover m;
+    m.stats = {100, 100, 50, 0, 0};
+    m.in.jump = 1;
+    m.run(&world, 200, 16);
+    m.in.jump = 0;
+    f32 highest = 0;
+    for (int i = 0; i < 200; i++) {
+        m.run(&world, 16, 16);
+        highest = std::fmin(highest, m.body.y);
+    }
+    EXPECT_EQ(m.jumped, 1u);
+    EXPECT_LT(highest, -10);
+    EXPECT_GT(highest, -100 + 72);  // the head never went through
+    EXPECT_TRUE(m.body.on_ground);
+    EXPECT_NEAR(m.body.y, 0, 0.01);
+}
+
+TEST_F(BodyFixture, WalkingIntoADoorTouchesIt)
+{
+    level.floor(-500, -500, 500, 1000, 0);
+    u32 door = level.object(0, 0, 200);
+    level.box(-100, -150, -10, 100, 0, 10, 0, (i32)door);
+    build();
+    Mover m;
+    m.in.forward = 1;
+    u32 changes = 0;
+    for (int i = 0; i < 100; i++) {
+        BodyMoveResult r;
+        body_move(&m.body, &m.stats, &world, &m.in, 16, &r);
+        changes += r.touched_changed;
+    }
+    EXPECT_EQ(m.body.touched_object, (i32)door);
+    EXPECT_EQ(changes, 1u);
+    EXPECT_LT(m.body.z, 190);
+    collision_object_disable(&world, (i32)door);  // the door left: walk on through
+    m.run(&world, 1000, 16);
+    EXPECT_GT(m.body.z, 250);
+    EXPECT_EQ(m.body.touched_object, -1);
+}
