@@ -62,12 +62,18 @@ static void *gl_lookup(const char *name)
 // resource manager, the CD image, and last the string pool.
 static void app_shutdown()
 {
+    // A video still running when the game ends goes before the audio device.
+    video_close(g_game.video);
+    g_game.video = nullptr;
+    arena_free(&g_game.video_arena);
     sound_shutdown(&g_game.sound);
     kva_close(g_game.txt_archive);
     g_game.txt_archive = nullptr;
     kva_close(g_game.flc_archive);
     g_game.flc_archive = nullptr;
     arena_free(&g_game.book_arena);
+    // The level's GL objects go while the context still exists.
+    scene_unload(&g_game.scene);
     overlay_destroy(g_game.overlay);
     g_game.overlay = nullptr;
     picture_destroy(g_game.picture);
@@ -132,9 +138,9 @@ static bool startup_window(const AppOptions *o)
     }
     if (overlay_create(&g_game.overlay) != STATUS_OK) log_message(LOG_WARN, "no overlay: messages won't show");
     SDL_GL_SetSwapInterval(1);
-    // Render settings and the camera take their defaults here once the
-    // renderer exists; the camera's field of view is CAMERA_FIELD_OF_VIEW.
-    (void)CAMERA_FIELD_OF_VIEW;
+    // Render settings and the camera take their defaults here.
+    render_settings_default(&g_game.render_settings);
+    g_game.camera.fov = CAMERA_FIELD_OF_VIEW;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "frontend/app.h"
 #include "frontend/game.h"
 #include "frontend/modes.h"
+#include "frontend/view.h"
 #include "render/gl.h"
 
 // After this long the --screenshot picture is taken and the program ends.
@@ -13,6 +14,7 @@ static constexpr SDL_Keycode KEY_RETURN = SDLK_RETURN;
 static constexpr SDL_Keycode KEY_KEYPAD_ENTER = SDLK_KP_ENTER;
 static constexpr SDL_Keycode KEY_ESCAPE = SDLK_ESCAPE;
 static constexpr SDL_Keycode KEY_MUSIC = SDLK_M;
+static constexpr u32 VIDEO_FIRST_SKIPPABLE_FRAME = 11;
 
 static void quit_game()
 {
@@ -74,7 +76,13 @@ void event_dispatch(const SDL_Event *e)
         if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN && e->button.button == SDL_BUTTON_LEFT) title_click(e);
         break;
     case GAME_MODE_VIDEO:
-        if (is_key_press(e) || e->type == SDL_EVENT_MOUSE_BUTTON_DOWN) mode_video_finished();
+        if (g_game.video_waiting) {
+            if (is_key_press(e)) mode_video_finished();
+        } else if (is_key_press(e) || e->type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
+            // The first frames cannot be skipped, so a key still held from
+            // before does not end the video at once.
+            if (!(g_game.video && video_current_frame(g_game.video) < VIDEO_FIRST_SKIPPABLE_FRAME)) mode_video_finished();
+        }
         break;
     case GAME_MODE_PLAY:
         // The open screens and the play controls come first here as they
@@ -107,6 +115,21 @@ static void draw_messages()
     if (g_game.fonts_ok) messages_draw(g_game.message_list, g_game.overlay, &g_game.fonts[0], &g_game.fonts[2]);
 }
 
+// The running video's next frame to the picture layer, and its end.
+static void video_frame()
+{
+    u8 finished = 0;
+    const u8 *rgba = g_game.video ? video_next_frame(g_game.video, &finished) : nullptr;
+    if (rgba) picture_upload_rgba(g_game.picture, rgba, video_width(g_game.video), video_height(g_game.video));
+    if (!g_game.video || !finished) return;
+    Status err = video_error(g_game.video);
+    if (err != STATUS_OK) log_message(LOG_WARN, "video: %s", status_text(err));
+    if (g_game.video_wait_key)
+        g_game.video_waiting = 1;
+    else
+        mode_video_finished();
+}
+
 void main_loop_run()
 {
     u64 start = SDL_GetTicksNS();
@@ -123,7 +146,7 @@ void main_loop_run()
 
         switch (g_game.mode) {
         case GAME_MODE_VIDEO:
-            // The next video frame is uploaded here once videos play.
+            if (!g_game.video_waiting) video_frame();
             picture_present(g_game.picture, w, h);
             if (g_game.mode == GAME_MODE_VIDEO && g_game.video_caption[0] && g_game.overlay)
                 overlay_present(g_game.overlay, w, h);
@@ -142,9 +165,12 @@ void main_loop_run()
             }
             break;
         case GAME_MODE_PLAY:
-            // The sound update, the open screens, the play tick and the 3-D
-            // view go here once the world exists.
-            draw_blank(w, h);
+            // The sound update, the open screens and the play tick go here
+            // once the world exists; then the 3-D view.
+            if (g_game.scene.loaded)
+                view_draw(w, h, (f64)(now - start) / 1e9);
+            else
+                draw_blank(w, h);
             if (g_game.overlay) {
                 if (g_game.overlay_dirty) overlay_clear(g_game.overlay);
                 draw_messages();

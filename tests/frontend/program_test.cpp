@@ -198,3 +198,17 @@ TEST(Program, TheTitleMusicPlaysUnlessMuted)
         EXPECT_GT(loud, 1000u);
     }
 }
+
+TEST(Program, TheIntroVideoComesBeforeTheTitle)
+{
+    TempDir home, out;
+    std::string intro = out.file("intro.png"), title = out.file("title.png");
+    ProgramResult a = run_velmorane({"--data", VM_DEMO_DIR, "--size", "320x240", "--screenshot", intro}, home.path);
+    ProgramResult b =
+        run_velmorane({"--data", VM_DEMO_DIR, "--no-intro", "--size", "320x240", "--screenshot", title}, home.path);
+    ASSERT_EQ(a.exit_code, 0) << a.err;
+    ASSERT_EQ(b.exit_code, 0) << b.err;
+    // Three seconds in, the intro is still running: its picture is not the title's.
+    EXPECT_EQ(a.err.find("VIDEOS/STORY.SMK"), std::string::npos) << a.err;
+    EXPECT_NE(read_file(intro), read_file(title));
+}

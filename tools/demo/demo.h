@@ -28,4 +28,5 @@ void demo_write_archives(DemoOutput *out);
 void demo_write_texts(DemoOutput *out);
 void demo_write_sounds(DemoOutput *out);  // the music tracks
 void demo_write_videos(DemoOutput *out);  // the Smacker videos
+void demo_write_render_levels(DemoOutput *out);  // the open-air level of the 3-D view
 void demo_write_cd_image(DemoOutput *out);  // last: the image form of all written before it
