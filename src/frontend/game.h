@@ -28,8 +28,10 @@
 #include "gamedata/resources.h"
 #include "gamedata/textrsc.h"
 #include "render/messages.h"
+#include "video/player.h"
 #include "render/overlay.h"
 #include "render/picture.h"
+#include "render/scene.h"
 
 typedef u32 GameMode;
 
@@ -89,6 +91,9 @@ struct Game {
     SDL_GLContext gl_context;
     PictureLayer *picture;      // full-window pictures; start-up fails without it
     Overlay *overlay;           // the 2-D canvas; null: no screens or messages
+    LevelScene scene;           // the loaded level as the 3-D view draws it
+    Camera camera;              // the viewpoint of the 3-D view
+    RenderSettings render_settings;  // the render switches
     AudioDevice *audio;         // null when running silent
     SoundSystem sound;          // effects, positional and ambient sounds, music
     const u8 *title_music;      // "MUSIC/Track06.ogg", null when missing
@@ -97,6 +102,8 @@ struct Game {
     GameMode mode;              // GAME_MODE_QUIT until the first mode is entered
 
     // The running video and what follows it.
+    VideoPlayer *video;
+    Arena video_arena;          // the video file's bytes
     char video_next_level[32];
     char video_caption[1024];
     u8 video_wait_key;

@@ -1,5 +1,5 @@
-// The title picture and the models every level loads: the weapons in hand
-// and the arrow.
+// The title picture and the models every level loads: the weapons in hand,
+// the arrow and the jump marker.
 #include <string>
 #include <vector>
 
@@ -45,5 +45,7 @@ std::vector<DemoArchiveFile> demo_item_entries()
     for (const std::string &name : demo_hand_models())
         files.push_back({"3D.KVA", name, 0, model3d_write(demo_box_model(4, 4, 48, "DOOR")), false});
     files.push_back({"3D.KVA", "earrow.3d", 0, model3d_write(demo_box_model(2, 2, 32, "DOOR")), false});
+    // The marker that shows where a charged jump will land.
+    files.push_back({"3D.KVA", "jumper.3d", 0, model3d_write(demo_box_model(24, 2, 24, "LIFT")), false});
     return files;
 }

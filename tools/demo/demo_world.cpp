@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/png.h"
@@ -218,8 +219,13 @@ static void add_wall(DemoModel *m, const DemoRoom &r, char side)
     Point normal = side == 'N' ? Point{0, 0, -1} : side == 'S' ? Point{0, 0, 1} : side == 'E' ? Point{-1, 0, 0}
                                                                                              : Point{1, 0, 0};
     auto at = [&](i32 s, i32 y) { return along_x ? Point{s, y, fixed} : Point{fixed, y, s}; };
+    // Corners run along the wall, then down; whether that turns towards the
+    // room depends on the side, so the sides whose normal points the other
+    // way run along the wall backwards and every wall faces into its room.
+    bool backwards = along_x ? normal[2] < 0 : normal[0] > 0;
     auto piece = [&](i32 a, i32 b, i32 y_top, i32 y_bottom) {
         if (b <= a || y_bottom <= y_top) return;
+        if (backwards) std::swap(a, b);
         add_quad(m, r.wall, at(a, y_top), at(b, y_top), at(b, y_bottom), at(a, y_bottom), normal);
     };
     i32 cursor = s0;

@@ -1,0 +1,19 @@
+#include "frontend/view.h"
+
+#include "frontend/game.h"
+#include "render/view_rect.h"
+
+void view_draw(int w, int h, f64 t)
+{
+    if (!g_game.scene.loaded || !g_game.scene.renderer) return;
+    ViewRect rect;
+    i32 render_w = 0, render_h = 0;
+    view_rect(g_game.panels.view_size, g_game.panels.low_resolution, &rect, &render_w, &render_h);
+    // A shrunken view, and the classic look at any size, go through the
+    // view rectangle; the enhanced whole screen fills the window.
+    if (g_game.panels.view_size < VIEW_SIZE_FULL || g_game.render_settings.classic)
+        render_draw_view(g_game.scene.renderer, &g_game.camera, &g_game.render_settings, w, h, t, rect.x, rect.y,
+                         rect.w, rect.h, render_w, render_h);
+    else
+        render_draw_view_full(g_game.scene.renderer, &g_game.camera, &g_game.render_settings, w, h, t);
+}

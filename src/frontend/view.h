@@ -1,0 +1,10 @@
+// The level's 3-D view on screen for a frame of play or behind a panel,
+// drawn from the game record's scene, camera and render switches. Nothing
+// is owned here.
+#pragma once
+
+#include "core/types.h"
+
+// w, h: the window in pixels; t: seconds since the main loop started.
+// Nothing is drawn without a loaded scene.
+void view_draw(int w, int h, f64 t);
