@@ -24,17 +24,10 @@ export XDG_DATA_HOME="$scratch/data"
 mkdir -p "$XDG_DATA_HOME"
 export XDG_RUNTIME_DIR="$scratch/run"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-# A virtual display with a real OpenGL 3.3 core context from llvmpipe.
-export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe SDL_VIDEO_DRIVER=x11
 export SDL_AUDIO_DRIVER="${SDL_AUDIO_DRIVER:-dummy}"
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-[ -s "$scratch/display" ] || { cat "$scratch/xvfb.log" >&2; echo "test.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$scratch/display")"
+# A virtual display with a real OpenGL 3.3 core context from llvmpipe.
+. scripts/virtual_display.sh
+start_virtual_display "$scratch"
 
 build_suite() {
     local dir="$1" type="$2"

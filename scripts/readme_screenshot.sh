@@ -32,15 +32,8 @@ export XDG_RUNTIME_DIR="$scratch/run"
 mkdir -p "$XDG_DATA_HOME" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 export SDL_AUDIO_DRIVER=dummy
 if [ -z "${DISPLAY:-}" ]; then
-    export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe SDL_VIDEO_DRIVER=x11
-    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$scratch/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$scratch/display" ] || { cat "$scratch/xvfb.log" >&2; echo "readme_screenshot.sh: Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$(head -n 1 "$scratch/display")"
+    . scripts/virtual_display.sh
+    start_virtual_display "$scratch"
 fi
 
 mkdir -p "$root/docs"
