@@ -14,6 +14,7 @@ start_virtual_display() {
     if ! [ -s "$scratch/display" ]; then
         cat "$scratch/xvfb.log" >&2
         echo "Xvfb did not start" >&2
+        kill "$xvfb_pid" 2>/dev/null
         return 1
     fi
     export DISPLAY=":$(head -n 1 "$scratch/display")"

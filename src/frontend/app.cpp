@@ -67,6 +67,7 @@ static void app_shutdown()
     g_game.video = nullptr;
     arena_free(&g_game.video_arena);
     sound_shutdown(&g_game.sound);
+    play_kept_free_all(&g_game.play);
     kva_close(g_game.txt_archive);
     g_game.txt_archive = nullptr;
     kva_close(g_game.flc_archive);

@@ -32,6 +32,7 @@
 #include "render/overlay.h"
 #include "render/picture.h"
 #include "render/scene.h"
+#include "world/play.h"
 
 typedef u32 GameMode;
 
@@ -94,6 +95,8 @@ struct Game {
     LevelScene scene;           // the loaded level as the 3-D view draws it
     Camera camera;              // the viewpoint of the 3-D view
     RenderSettings render_settings;  // the render switches
+    PlayWorld play;             // the world of the level in play: body, controllers, collision, kept levels
+    u8 cursor_held;             // the cursor action freed the captured mouse while held
     AudioDevice *audio;         // null when running silent
     SoundSystem sound;          // effects, positional and ambient sounds, music
     const u8 *title_music;      // "MUSIC/Track06.ogg", null when missing

@@ -59,6 +59,200 @@ static void title_click(const SDL_Event *e)
     }
 }
 
+static constexpr SDL_Keycode KEY_CLASSIC = SDLK_G;
+static constexpr f32 MOUSE_LOOK_SCALE = 0.0025f;
+
+static bool relative_mouse()
+{
+    return g_game.window && SDL_GetWindowRelativeMouseMode(g_game.window);
+}
+
+static bool play_action(const SDL_Event *e, u32 action)
+{
+    return controls_event_matches(&g_game.controls, action, e);
+}
+
+// What the player holds this frame, for the play tick.
+static void play_input_read(PlayInput *in)
+{
+    const Controls *c = &g_game.controls;
+    *in = PlayInput{};
+    in->forward = controls_action_held(c, ACTION_FORWARD);
+    in->backward = controls_action_held(c, ACTION_BACKWARD);
+    in->left = controls_action_held(c, ACTION_LEFT);
+    in->right = controls_action_held(c, ACTION_RIGHT);
+    in->jump = controls_action_held(c, ACTION_JUMP);
+    in->duck = controls_action_held(c, ACTION_DUCK);
+    in->special_moves = controls_action_held(c, ACTION_SPECIAL_MOVES);
+    in->turn_right = controls_action_held(c, ACTION_TURN_RIGHT);
+    in->turn_left = controls_action_held(c, ACTION_TURN_LEFT);
+    in->look_up = controls_action_held(c, ACTION_LOOK_UP);
+    in->look_down = controls_action_held(c, ACTION_LOOK_DOWN);
+    in->move_up = controls_action_held(c, ACTION_MOVE_UP);
+    in->move_down = controls_action_held(c, ACTION_MOVE_DOWN);
+    in->swing_weapon = controls_action_held(c, ACTION_SWING_WEAPON) && relative_mouse();
+    in->shift = (SDL_GetModState() & SDL_KMOD_SHIFT) != 0;
+    in->turn_rate = controls_turn_rate_radians(c);
+    in->cursor_turn_setting = c->turn_rate;
+    // Cursor movement (the left button held over a zone of the view)
+    // fills cursor_active, cursor_zone and cursor_factor here once the
+    // cursor zones exist.
+}
+
+// A frame of play: the sound update every frame, then the world unless a
+// screen stops it.
+static void play_frame(f64 dt)
+{
+    g_game.sound.wide_range = 0;  // the character's acute hearing, once it exists
+    const f32 listener[3] = {g_game.camera.x, g_game.camera.y, g_game.camera.z};
+    sound_update(&g_game.sound, listener, g_game.camera.yaw, dt);
+    // The open screens (inventory, save screen, dialogue, panel page) are
+    // drawn here once they exist; while one is open the world and its
+    // clock stand still (play_clock_stop) and the tick does not run.
+    play_clock_go(&g_game.play);
+    PlayInput in;
+    play_input_read(&in);
+    play_tick(&g_game.play, &in, dt);
+    if (g_game.play.overlay_dirty) {
+        g_game.overlay_dirty = 1;
+        g_game.play.overlay_dirty = 0;
+    }
+}
+
+// What play asked for in the last frame.
+static void transition_run(const PendingTransition *t)
+{
+    switch (t->kind) {
+    case TRANSITION_STAGE_JUMP: {
+        i32 stage = g_game.play.stage.level_number;
+        const char *next = "";
+        if (stage >= 1 && stage <= 7) {
+            u32 target = stage == 6 ? 8 : (u32)stage + 1;
+            for (u32 i = 0; i < g_game.levels_txt.count; i++) {
+                const LevelsTxtEntry *entry = &g_game.levels_txt.entries[i];
+                if (entry->kind[0] == 'N' && levels_txt_music_section(entry) == target) {
+                    next = entry->file;
+                    break;
+                }
+            }
+        }
+        // The stage's level-up points are set pending here once the
+        // character exists.
+        mode_enter_video("VIDEOS/JUMP.SMK", next, -1, 0);
+        break;
+    }
+    case TRANSITION_LEVEL:
+        mode_enter_level(t->level_name, t->arrival, 1);
+        break;
+    case TRANSITION_VIDEO:
+        if (g_game.window) SDL_SetWindowTitle(g_game.window, "Velmorane");
+        mode_enter_video(t->video_path, nullptr, t->caption, t->wait_for_key);
+        break;
+    default:
+        break;
+    }
+}
+
+// The Use action: an aimed attack or a touch spell, then talking to a
+// monster or a talking flat along the view, come first here once combat
+// and talk exist; otherwise the world's Use.
+static void play_use()
+{
+    player_use(&g_game.play);
+}
+
+// The play controls; the first that matches ends the event.
+static void play_controls(const SDL_Event *e)
+{
+    PlayWorld *p = &g_game.play;
+    const Controls *c = &g_game.controls;
+    // The spell-book action and the F1..F8 spell keys come first here once
+    // spells exist.
+    if (c->movement) {
+        // The select action over the middle zone of the view uses too, once
+        // the cursor zones exist.
+        if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN && e->button.button == SDL_BUTTON_RIGHT &&
+            !play_action(e, ACTION_SWING_WEAPON)) {
+            play_use();
+            return;
+        }
+        if (play_action(e, ACTION_SWING_WEAPON)) return;  // the swing's release, once combat exists
+    } else {
+        if (play_action(e, ACTION_SELECT) && (e->type == SDL_EVENT_KEY_DOWN || relative_mouse())) {
+            play_use();
+            return;
+        }
+        if (play_action(e, ACTION_SWING_WEAPON) && relative_mouse()) return;  // the swing's release, once combat exists
+    }
+    if (play_action(e, ACTION_SNEAK)) {
+        p->sneak = !p->sneak;
+        return;
+    }
+    if (play_action(e, ACTION_INVENTORY)) return;  // the inventory opens here once it exists
+    if (play_action(e, ACTION_FLY)) {
+        p->free_flight = !p->free_flight;
+        return;
+    }
+    if (play_action(e, ACTION_EXIT_VEHICLE) && p->riding >= 0) {
+        play_platform_leave(p);
+        return;
+    }
+    // switch_weapon, char_sheet and automap act here once combat and the
+    // panels exist.
+    if (play_action(e, ACTION_SWITCH_WEAPON) || play_action(e, ACTION_CHAR_SHEET) || play_action(e, ACTION_AUTOMAP))
+        return;
+    if (play_action(e, ACTION_FULLSCREEN)) {
+        g_game.overlay_dirty = 1;  // the HUD's hidden flag is toggled here once the HUD exists
+        return;
+    }
+    if (play_action(e, ACTION_LANTERN)) {
+        g_game.render_settings.player_light = !g_game.render_settings.player_light;
+        return;
+    }
+    if (play_action(e, ACTION_CURSOR) && relative_mouse()) {
+        g_game.cursor_held = 1;
+        SDL_SetWindowRelativeMouseMode(g_game.window, false);
+        return;
+    }
+    if (g_game.cursor_held && (e->type == SDL_EVENT_KEY_UP || e->type == SDL_EVENT_MOUSE_BUTTON_UP) &&
+        !controls_action_held(c, ACTION_CURSOR)) {
+        g_game.cursor_held = 0;
+        SDL_SetWindowRelativeMouseMode(g_game.window, true);
+        return;
+    }
+    if (is_key_press(e)) {
+        if (e->key.key == KEY_ESCAPE) {
+            // The options page opens here once the panels exist.
+        } else if (e->key.key == KEY_CLASSIC) {
+            g_game.render_settings.classic = !g_game.render_settings.classic;
+        } else if (e->key.key == KEY_MUSIC && g_game.audio) {
+            g_game.music_off = !g_game.music_off;
+            audio_set_paused(g_game.audio, g_game.music_off);
+        }
+        return;
+    }
+    if (e->type == SDL_EVENT_MOUSE_MOTION && (c->movement || relative_mouse())) {
+        if (controls_action_held(c, ACTION_SPECIAL_MOVES) && e->motion.yrel > 0) {
+            p->duck_latch = 1;
+            return;
+        }
+        if (controls_action_held(c, ACTION_SWING_WEAPON)) return;  // the swing follows the mouse once combat exists
+        if (c->movement) return;
+        Camera *cam = &g_game.camera;
+        cam->yaw += e->motion.xrel * MOUSE_LOOK_SCALE * c->sensitivity_x;
+        f32 dy = e->motion.yrel * MOUSE_LOOK_SCALE * c->sensitivity_y;
+        cam->pitch += c->mouse_reverse ? dy : -dy;
+        if (cam->pitch < -PITCH_LIMIT) cam->pitch = -PITCH_LIMIT;
+        if (cam->pitch > PITCH_LIMIT) cam->pitch = PITCH_LIMIT;
+        return;
+    }
+    if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
+        // The HUD's regions (face, spell book, inventory, automap, options,
+        // compass, help) are tested first here once the HUD exists.
+        if (!c->movement && g_game.window) SDL_SetWindowRelativeMouseMode(g_game.window, true);
+    }
+}
+
 void event_dispatch(const SDL_Event *e)
 {
     if (e->type == SDL_EVENT_QUIT) {
@@ -85,12 +279,10 @@ void event_dispatch(const SDL_Event *e)
         }
         break;
     case GAME_MODE_PLAY:
-        // The open screens and the play controls come first here as they
-        // arrive; these keys are the ones every layout shares.
-        if (is_key_press(e) && e->key.key == KEY_MUSIC && g_game.audio) {
-            g_game.music_off = !g_game.music_off;
-            audio_set_paused(g_game.audio, g_game.music_off);
-        }
+        // The open screens (save screen, dialogue, inventory, panel page,
+        // teleport map, spell book) take their events first here as they
+        // arrive; then the play controls.
+        play_controls(e);
         break;
     default:
         // Creation hands its events to screens that are not part of this
@@ -133,12 +325,16 @@ static void video_frame()
 void main_loop_run()
 {
     u64 start = SDL_GetTicksNS();
+    u64 prev = start;
     for (;;) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) event_dispatch(&e);
 
         // In play the pending transition (stage jump, level change,
-        // cut-scene video) is taken here.
+        // cut-scene video) is taken here, between frames.
+        PendingTransition transition;
+        if (g_game.mode == GAME_MODE_PLAY && play_transition_take(&g_game.play, &transition))
+            transition_run(&transition);
 
         u64 now = SDL_GetTicksNS();
         int w = 0, h = 0;
@@ -165,8 +361,8 @@ void main_loop_run()
             }
             break;
         case GAME_MODE_PLAY:
-            // The sound update, the open screens and the play tick go here
-            // once the world exists; then the 3-D view.
+            play_frame((f64)(now - prev) / 1e9);
+            if (g_game.mode != GAME_MODE_PLAY) break;
             if (g_game.scene.loaded)
                 view_draw(w, h, (f64)(now - start) / 1e9);
             else
@@ -190,5 +386,6 @@ void main_loop_run()
 
         SDL_GL_SwapWindow(g_game.window);
         if (g_game.mode == GAME_MODE_QUIT) break;
+        prev = now;
     }
 }

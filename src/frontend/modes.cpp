@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/status.h"
 #include "core/strings.h"
+#include "frontend/context.h"
 #include "frontend/game.h"
 
 void mode_leave()
@@ -30,8 +31,12 @@ void mode_leave()
         // The item-preview level is unloaded here once the scene exists.
         break;
     case GAME_MODE_PLAY:
-        // Open screens are closed, the level's sounds and scene dropped here
-        // once play exists.
+        // Open screens (dialogue, inventory, save screen, spell book,
+        // teleport map) are closed here once they exist. The world's part
+        // goes before the scene it points into; its clock stands still.
+        play_level_end(&g_game.play);
+        sound_leave_level(&g_game.sound);
+        scene_unload(&g_game.scene);
         if (g_game.window) SDL_SetWindowRelativeMouseMode(g_game.window, false);
         break;
     default:
@@ -43,6 +48,7 @@ void title_enter()
 {
     mode_leave();
     g_game.mode = GAME_MODE_TITLE;
+    g_game.play.game_running = 0;  // the next level starts a new game's clock
     const Image *title = g_game.resources ? res_get_image_first(g_game.resources, "mult01.kvi") : nullptr;
     if (!title || picture_upload_image(g_game.picture, title) != STATUS_OK)
         log_message(LOG_WARN, "cannot show %s", "mult01.kvi");
@@ -98,14 +104,52 @@ static const LevelsTxtEntry *levels_txt_entry_of(const char *name)
     return nullptr;
 }
 
+static void play_post_message(void *, i32 message)
+{
+    const char *text = gx_message(&g_game.messages, (u32)message);
+    if (text[0]) game_post_message(text);
+}
+
+// An object's inscription, shown only when the messages' fonts are there.
+static void play_post_text(void *, i32 text_id)
+{
+    const TextRecord *record = textrsc_find(&g_game.text_rsc, (u16)text_id);
+    if (!record || !g_game.fonts_ok) return;
+    messages_post_wrapped(g_game.message_list, &g_game.overlay_dirty, record->data, record->length, &g_game.fonts[0],
+                          SDL_GetTicks());
+}
+
+static void play_sound(void *, i32 sound, u32 owner, const f32 position[3])
+{
+    const f32 listener[3] = {g_game.camera.x, g_game.camera.y, g_game.camera.z};
+    sound_play(&g_game.sound, (u32)sound, owner, position, listener, g_game.camera.yaw);
+}
+
+static u64 play_ticks_ns()
+{
+    return SDL_GetTicksNS();
+}
+
+// The world works on the game record's scene, camera and render settings.
+static void play_bind()
+{
+    PlayWorld *p = &g_game.play;
+    p->scene = &g_game.scene;
+    p->camera = &g_game.camera;
+    p->render_settings = &g_game.render_settings;
+    p->hooks = PlayHooks{nullptr, play_post_message, play_post_text, play_sound};
+    p->ticks_ns = play_ticks_ns;
+}
+
 int mode_enter_level(const char *name, i32 arrival, u8 keep_current)
 {
-    (void)keep_current;
-    // The game world's part of level entry (bodies, controllers, items,
-    // monsters, sounds) joins here with the world; this loads the level
-    // into the scene and renderer and places the camera.
+    play_bind();
+    // The level being left is kept before its scene goes.
+    u32 start_ms = play_level_leave(&g_game.play, keep_current);
     mode_leave();
+    g_game.mode = GAME_MODE_QUIT;  // while loading
     const LevelsTxtEntry *entry = levels_txt_entry_of(name);
+    if (!keep_current || !g_game.play.campaign_entry) g_game.play.campaign_entry = entry;
     const char *extras[ITEM_MODEL_SLOTS];
     u32 extra_count = 0;
     if (g_game.item_catalog.tables) {
@@ -120,10 +164,26 @@ int mode_enter_level(const char *name, i32 arrival, u8 keep_current)
         title_enter();
         return 0;
     }
-    scene_start_position(&g_game.scene, arrival, &g_game.camera);
+    const LevelsTxtEntry *stage_entry = g_game.play.campaign_entry ? g_game.play.campaign_entry : entry;
+    const char *failed = "";
+    st = play_level_start(&g_game.play, name, arrival, keep_current, stage_entry, start_ms, &failed);
+    if (st != STATUS_OK) {
+        fprintf(stderr, "velmorane: %s: %s: %s\n", name, failed, status_text(st));
+        play_level_end(&g_game.play);
+        scene_unload(&g_game.scene);
+        title_enter();
+        return 0;
+    }
+    scene_read_haze(&g_game.scene, &g_game.vfs, "666", g_game.play.fog_water);
+    // The level's monsters are spawned and its floor items shown here once
+    // they exist; the talk screen is ended and the messages cleared.
+    g_game.overlay_dirty = 1;
     g_game.mode = GAME_MODE_PLAY;
+    sound_enter_level(&g_game.sound, stage_entry);
     char title[128];
-    snprintf(title, sizeof title, "Velmorane - %s", entry && entry->title[0] ? entry->title : g_game.scene.file_name);
+    snprintf(title, sizeof title, "Velmorane - %s",
+             stage_entry && stage_entry->title[0] ? stage_entry->title : g_game.scene.file_name);
     if (g_game.window) SDL_SetWindowTitle(g_game.window, title);
+    if (g_game.controls.turn_rate == 0) g_game.controls.turn_rate = 128;
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "render/messages.h"
 
+#include <cstdio>
 #include <cstring>
 
 u8 messages_map_byte(u8 b)
@@ -54,6 +55,67 @@ void messages_expire(MessageSlot *slots, u8 *overlay_dirty, u64 now)
             kept++;
         }
     for (u32 i = kept; i < MESSAGE_SLOTS; i++) memset(&slots[i], 0, sizeof slots[i]);
+}
+
+static constexpr i32 MESSAGE_WRAP_WIDTH = 600;
+
+static i32 mapped_width(const Font *font, const char *text)
+{
+    i32 w = 0;
+    for (const u8 *p = (const u8 *)text; *p; p++) w += overlay_text_char_advance(font, messages_map_byte(*p));
+    return w;
+}
+
+// Ends a word: it joins the line when the line still fits, else the line
+// is posted and the word starts the next one.
+static void wrap_word(MessageSlot *slots, u8 *dirty, char *line, char *word, const Font *font, u64 now)
+{
+    if (!word[0]) return;
+    if (!line[0]) {
+        strcpy(line, word);
+    } else {
+        char joined[2 * (MESSAGE_MAX_CHARS + 1)];
+        snprintf(joined, sizeof joined, "%s %s", line, word);
+        if (strlen(joined) > MESSAGE_MAX_CHARS || mapped_width(font, joined) > MESSAGE_WRAP_WIDTH) {
+            messages_post(slots, dirty, line, now);
+            strcpy(line, word);
+        } else {
+            strcpy(line, joined);
+        }
+    }
+    word[0] = 0;
+}
+
+static void wrap_break(MessageSlot *slots, u8 *dirty, char *line, u64 now)
+{
+    if (line[0]) messages_post(slots, dirty, line, now);
+    line[0] = 0;
+}
+
+void messages_post_wrapped(MessageSlot *slots, u8 *overlay_dirty, const u8 *text, u64 length, const Font *font,
+                           u64 now)
+{
+    if (!text || !font) return;
+    char line[MESSAGE_MAX_CHARS + 1] = "", word[MESSAGE_MAX_CHARS + 1] = "";
+    u32 word_len = 0;
+    for (u64 i = 0; i < length; i++) {
+        u8 b = text[i];
+        if (b == 250) {
+            i++;
+        } else if (b == 252 || b == 253) {
+            wrap_word(slots, overlay_dirty, line, word, font, now);
+            word_len = 0;
+            wrap_break(slots, overlay_dirty, line, now);
+        } else if (b == ' ') {
+            wrap_word(slots, overlay_dirty, line, word, font, now);
+            word_len = 0;
+        } else if (b >= 33 && word_len < MESSAGE_MAX_CHARS) {
+            word[word_len++] = (char)b;
+            word[word_len] = 0;
+        }
+    }
+    wrap_word(slots, overlay_dirty, line, word, font, now);
+    wrap_break(slots, overlay_dirty, line, now);
 }
 
 void messages_draw(const MessageSlot *slots, Overlay *overlay, const Font *main_font, const Font *shadow_font)

@@ -24,6 +24,12 @@ void messages_post(MessageSlot *slots, u8 *overlay_dirty, const char *text, u64 
 // Frees the messages older than their lifetime and keeps the rest first,
 // in the order they were posted.
 void messages_expire(MessageSlot *slots, u8 *overlay_dirty, u64 now);
+// Posts a long text (an object's inscription, in the game's text bytes) as
+// messages of whole words, each line at most 79 characters and 600 pixels
+// wide in the font: 250 skips itself and the byte after it, 252 and 253
+// break the line, other control bytes are ignored.
+void messages_post_wrapped(MessageSlot *slots, u8 *overlay_dirty, const u8 *text, u64 length, const Font *font,
+                           u64 now);
 // Draws the list: main font with its shadow font 2 pixels right and down.
 // Nothing without both fonts or without an overlay.
 void messages_draw(const MessageSlot *slots, Overlay *overlay, const Font *main_font, const Font *shadow_font);

@@ -77,3 +77,31 @@ TEST_F(MessagesFixture, DrawingPlacesBoxesAndNeedsFonts)
     EXPECT_EQ(overlay_get_pixel(o, 319, 5), 0xFFFFFFFFu);  // the text at 320 - 1
     overlay_destroy(o);
 }
+
+TEST_F(MessagesFixture, LongTextsArePostedAsWrappedLines)
+{
+    // Every glyph 9 wide with its gap: 600 pixels hold 60 characters.
+    std::vector<u8> px(8 * 2 * 2, 0xFF);
+    std::vector<FontGlyph> glyphs(256 - FONT_FIRST_CHAR);
+    for (auto &g : glyphs) g = {8, 2, px.data()};
+    Font font{(u32)glyphs.size(), glyphs.data(), 8, 2};
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Here lies\xFC the warden", {"Here lies", "the warden"}},
+        {"skip\xFA\x41 this  and\x01 that", {"skip this and that"}},
+        {std::string(100, 'w'), {std::string(79, 'w')}},
+        // 61 x 9 + 5 (the space) + 6 x 9 = 608 pixels pass 600: a new line.
+        {std::string(61, 'a') + " bbbbbb", {std::string(61, 'a'), "bbbbbb"}},
+        {std::string(50, 'a') + " bbbbb", {std::string(50, 'a') + " bbbbb"}},
+    };
+    for (const Case &c : cases) {
+        MessageSlot fresh[MESSAGE_SLOTS] = {};
+        messages_post_wrapped(fresh, &dirty, (const u8 *)c.text.data(), c.text.size(), &font, 0);
+        std::vector<std::string> got;
+        for (const MessageSlot &m : fresh)
+            if (m.text[0]) got.push_back(m.text);
+        EXPECT_EQ(got, c.lines) << c.text;
+    }
+}

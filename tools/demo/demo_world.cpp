@@ -1,5 +1,7 @@
 // The demo's little world: its levels (rooms of walls, floors and ceilings,
-// doors, a lift, a chest, torches, lights, arrival points, a water pool),
+// doors with and without the reversing flag, doors into the other level, a
+// lift, stairs, a ledge to jump onto, a ramp, a beam to duck under, a chest,
+// torches, lights, arrival points, a pool deep enough to swim in),
 // the models they are built from and the textures drawn on them, all made
 // here from the tables below and stored in KV6.KVA, 3D.KVA and KVI.KVA.
 #include <array>
@@ -27,7 +29,7 @@ static const u8 RAMP_COLORS[16][3] = {
     {47, 79, 79},    {188, 143, 143}, {72, 61, 139},  {245, 245, 220},
 };
 
-enum DemoPattern { PATTERN_BRICKS, PATTERN_TILES, PATTERN_PLANKS, PATTERN_SKY, PATTERN_WATER, PATTERN_FLAME };
+enum DemoPattern { PATTERN_BRICKS, PATTERN_TILES, PATTERN_PLANKS, PATTERN_SKY, PATTERN_WATER, PATTERN_FLAME, PATTERN_CLEAR };
 
 struct DemoTexture {
     const char *file;
@@ -49,6 +51,7 @@ static const DemoTexture DEMO_TEXTURES[] = {
     {"sky1.kvi", 128, 64, 1, 6, 15, PATTERN_SKY, 4, 0},
     {"water2.kvi", 32, 32, 1, 11, 6, PATTERN_WATER, 0, 0},
     {"torch.kvi", 16, 32, 2, 8, 9, PATTERN_FLAME, 4, 4},
+    {"start.kvi", 8, 8, 1, 0, 0, PATTERN_CLEAR, 0, 0},  // the start marker's picture: see-through
 };
 
 static u32 hash3(u32 a, u32 b, u32 c)
@@ -89,6 +92,7 @@ static u8 texel(const DemoTexture &t, u32 x, u32 y, u32 frame)
         bool cloud = (hash3(x / 24, band, 3) % 5) == 0 && y < t.height / 2;
         return cloud ? shade(t.ramp2, 14) : shade(t.ramp, 4 + (i32)(band * 11 / (t.height / 8)));
     }
+    case PATTERN_CLEAR: return 0;
     case PATTERN_WATER: return shade(t.ramp, 6 + (i32)((x + 2 * y + hash3(x / 4, y / 4, 4) % 3) % 6));
     case PATTERN_FLAME: {
         i32 cx = (i32)t.width / 2;
@@ -287,6 +291,19 @@ static std::vector<DemoKv6Logic> sliding_door()
     return {{"CTRL", OP_USE, {}, 0}, {"CTRL", OP_MOVE, move_data(0, -(DOORWAY_HEIGHT - 8), 0, 1200, "R"), 0}};
 }
 
+// A door without the reversing flag: Use lifts it once and it stays open.
+static std::vector<DemoKv6Logic> one_way_door()
+{
+    return {{"CTRL", OP_USE, {}, 0}, {"CTRL", OP_MOVE, move_data(0, -(DOORWAY_HEIGHT - 8), 0, 1200, ""), 0}};
+}
+
+// A door into another level: Use leads through it. Its Use record (with
+// nothing to run) makes it a thing of its own that the view can pick.
+static std::vector<DemoKv6Logic> level_door(const char *level, i32 arrival)
+{
+    return {{"CTRL", OP_USE, {}, 0}, {"STRU", STRU_DOOR_TARGET, door_target(level, arrival), 0}};
+}
+
 // A lift: stepping on it starts it riding up and down for good.
 static std::vector<DemoKv6Logic> riding_lift(i32 rise)
 {
@@ -313,6 +330,7 @@ struct DemoWorldLevel {
     std::vector<Point> arrivals;  // VIEW records, arrival points 0, 1, ...
     bool has_water;
     i32 water;
+    std::vector<Point> start;  // a "start" flat: where the level is entered without an arrival point
 };
 
 static const std::vector<DemoWorldLevel> &demo_world_levels()
@@ -329,31 +347,44 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
          },
          {
              {"door.3d", {1024, 0, 448}, 512, sliding_door()},
+             {"door.3d", {768, 0, 768}, 0, one_way_door()},
              {"lift.3d", {768, 0, 1024}, 0, riding_lift(256)},
              {"chest.3d", {1408, 0, 512}, 0, {{"STRU", STRU_CARRIED_ITEM, kv6_ints({23, 1, 0, 0}), 0}}},
-             // The door down to the cellar, against the south wall.
-             {"door.3d", {192, 0, 8}, 0, {{"STRU", STRU_DOOR_TARGET, door_target("l1b.kv6", 0), 0}}},
+             // The door down to the cellar, against the north wall ahead of
+             // the start.
+             {"door.3d", {448, 0, 760}, 0, level_door("l1b", 0)},
+             // Stairs up along the west wall to a ledge one jump higher.
+             {"step.3d", {96, 48, 200}, 0, {}},
+             {"step.3d", {96, 32, 232}, 0, {}},
+             {"step.3d", {96, 16, 264}, 0, {}},
+             {"step.3d", {96, 0, 296}, 0, {}},
+             {"ledge.3d", {96, 24, 400}, 0, {}},
+             // A ramp in the side chamber, and a beam low enough to duck under.
+             {"ramp.3d", {1152, 0, 448}, 0, {}},
+             {"beam.3d", {1400, -50, 448}, 0, {}},
              // Only where the level is not a normal one.
              {"chest.3d", {1408, 0, 320}, 0, {{"STRU", STRU_MODE, kv6_ints({1}), 0}}},
          },
          {{{8, -128, 384}}, {{1016, -128, 128}}, {{760, -160, 1144}}},
          {{512, -160, 384}, {192, -160, 96}, {1280, -140, 448}},
          false,
-         0},
+         0,
+         {{448, -100, 200}}},
         {"l1b.kv6",
          "l1broom.3d",
          {
-             // One long cellar, its floor under water.
-             {0, 0, 1536, 512, 0, 320, "WALL", "FLOOR", "CEIL", {}},
+             // One long cellar, its floor deep enough under water to swim.
+             {0, 0, 1536, 512, 100, 420, "WALL", "FLOOR", "CEIL", {}},
          },
          {
-             {"door.3d", {128, 0, 8}, 0, {{"STRU", STRU_DOOR_TARGET, door_target("l1.kv6", 1), 0}}},
-             {"lift.3d", {1280, 0, 256}, 0, riding_lift(96)},
+             {"door.3d", {128, 100, 8}, 0, level_door("l1", 1)},
+             {"lift.3d", {1280, 100, 256}, 0, riding_lift(96)},
          },
          {{{8, -160, 128}}, {{1528, -160, 384}}},
          {{256, -160, 128}, {1400, -160, 384}},
          true,
-         -48},
+         -48,
+         {}},
     };
     return levels;
 }
@@ -378,6 +409,7 @@ static std::vector<u8> level_bytes(const DemoWorldLevel &w)
     for (const DemoTorch &t : w.torches) {
         l.flats.push_back({id++, "torch", {t.pos[0], t.pos[1], t.pos[2]}, 256, 255, 0, {}});
     }
+    for (const Point &p : w.start) l.flats.push_back({id++, "start", {p[0], p[1], p[2]}, 0, 0, 0, {}});
     for (const DemoTorch &t : w.torches) {
         l.lights.push_back({id++, 1, {t.pos[0], t.pos[1] - 16, t.pos[2]}, 640, 220, {}});
     }
@@ -410,7 +442,20 @@ static const DemoPiece DEMO_PIECES[] = {
     {"door.3d", {DOORWAY_WIDTH, DOORWAY_HEIGHT, 16}, "DOOR"},
     {"lift.3d", {128, 16, 128}, "LIFT"},
     {"chest.3d", {64, 40, 40}, "CHEST"},
+    {"step.3d", {128, 64, 32}, "FLOOR"},
+    {"ledge.3d", {128, 128, 176}, "FLOOR"},
+    {"beam.3d", {40, 206, 384}, "CEIL"},
 };
+
+// A wedge rising along +z from the floor to `rise` over `length`.
+static DemoModel ramp_model(i32 width, i32 rise, i32 length, const char *texture)
+{
+    DemoModel m = {"v2.7", 256, {}, {}};
+    i32 x0 = -width / 2, x1 = width / 2, z0 = -length / 2, z1 = length / 2;
+    add_quad(&m, texture, {x0, 0, z0}, {x1, 0, z0}, {x1, -rise, z1}, {x0, -rise, z1}, {0, -1, 0});
+    add_quad(&m, texture, {x0, -rise, z1}, {x1, -rise, z1}, {x1, 0, z1}, {x0, 0, z1}, {0, 0, 1});
+    return m;
+}
 
 // ---- Output ---------------------------------------------------------------
 
@@ -427,6 +472,7 @@ std::vector<DemoArchiveFile> demo_world_entries()
         if (std::string(p.file) == "chest.3d") m.version = "v2.6";
         files.push_back({"3D.KVA", p.file, 0, model3d_write(m), false});
     }
+    files.push_back({"3D.KVA", "ramp.3d", 0, model3d_write(ramp_model(128, 64, 256, "FLOOR")), false});
     for (const DemoTexture &t : DEMO_TEXTURES)
         files.push_back({"KVI.KVA", t.file, 0, kvi_write({texture_image(t)}, t.encoding == 6), t.encoding != 0});
     return files;

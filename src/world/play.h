@@ -1,0 +1,291 @@
+// Play: the world's side of a running level. Level entry builds a level's
+// controllers, collision, per-object state and platforms over the loaded
+// scene and places the player; the play tick moves everything one frame;
+// the Use action acts on what the player looks at; kept levels remember how
+// a level was left. Everything lives in one PlayWorld record the front end
+// embeds; per-level arrays live in the scene's arena, kept snapshots on the
+// heap (freed by the kept-level functions). What only the front end can do
+// (messages, sounds, the game clock's source) reaches the world through the
+// hooks and the clock function in the record, so tests can drive both.
+#pragma once
+
+#include "core/types.h"
+#include "gamedata/levels_txt.h"
+#include "render/renderer.h"
+#include "render/scene.h"
+#include "world/body.h"
+#include "world/collision.h"
+#include "world/controllers.h"
+#include "world/stage.h"
+
+constexpr u32 KEPT_LEVEL_SLOTS = 32;
+constexpr u32 KEPT_SIGILS_MAX = 64;
+constexpr u32 LEAVING_SLOTS = 8;
+constexpr f32 USE_REACH = 192.0f;
+constexpr f32 PITCH_LIMIT = 1.55f;
+constexpr f32 PLAY_MAX_FRAME_S = 0.1f;
+constexpr u32 RESTORE_POOL_MS = 60000;
+constexpr u32 DEATH_VIDEO_DELAY_MS = 2000;
+constexpr u32 OWNER_CONTROLLER = 0x2000000u;
+constexpr i32 SOUND_SPLASH = 86;
+constexpr i32 SOUND_JUMP = 401;
+constexpr i32 MESSAGE_SLOW_FALL = 13;
+constexpr i32 MESSAGE_BURDENED = 14;
+constexpr u32 DOOR_TARGET_SIZE = 16;
+
+typedef u32 TransitionKind;
+enum : TransitionKind {
+    TRANSITION_NONE = 0,
+    TRANSITION_STAGE_JUMP = 1,
+    TRANSITION_LEVEL = 2,
+    TRANSITION_VIDEO = 3,
+};
+
+// What play asks the main loop to do between frames; a later request in a
+// frame overwrites an earlier one.
+struct PendingTransition {
+    u32 kind;
+    char level_name[32];
+    i32 arrival;  // -1: the level's start
+    char video_path[32];
+    i32 caption;  // text id, -1 none
+    u8 wait_for_key;
+};
+
+typedef u32 ThingKind;
+enum : ThingKind {
+    THING_MONSTER = 0,
+    THING_OBJECT = 1,
+    THING_FLAT = 2,
+};
+
+// A thing that leaves play at a game time.
+struct LeavingEntry {
+    u32 kind;
+    u32 index;
+    u32 due;
+};
+
+struct Platform {
+    i32 object;  // level object index
+    i32 kind;    // PLATFORM_BOAT or PLATFORM_BALLOON
+    f32 x, y, z;
+    i32 angles[3];  // 2048ths
+    f32 heading;    // 2048ths
+    f32 home_x, home_y, home_z;
+    u32 idle_since;
+};
+
+// A thing whose state differs from its level file.
+struct KeptObject {
+    u32 id;
+    u32 kind;  // ControllerKind: 0 level object, 1 flat, 2 light
+    u8 active;
+    f32 x, y, z;
+    i32 angles[3];
+    u16 flags;  // KEPT_OBJECT_LOCKED
+    u32 usable_again;
+    u8 gone;
+    i32 level;  // -1: this level
+};
+constexpr u16 KEPT_OBJECT_LOCKED = 8;
+
+// One action of a controller that was running or had run to its end.
+struct KeptController {
+    u32 id;
+    u32 kind;
+    u32 action;  // index within its controller
+    u8 reversed;
+    u8 running;
+    u32 start_time;
+    i32 start_values[3];
+    i32 level;
+};
+
+struct KeptSnapshot {
+    u8 valid;  // 0: made again from the level file
+    // Monsters are kept here once they exist; they come back only from the
+    // snapshot, never spawned a second time.
+    KeptObject *objects;
+    u32 object_count, object_capacity;
+    KeptController *controllers;
+    u32 controller_count, controller_capacity;
+    u32 opened_sigils[KEPT_SIGILS_MAX];
+    u32 opened_sigil_count;
+};
+
+struct KeptLevel {
+    char name[32];
+    KeptSnapshot snapshot;
+    // The level's item store joins here with the items.
+};
+
+// Per-object properties read from the level's logic at entry; arrays of
+// object count (or flat count) + 1 entries in the level arena.
+struct LevelObjectState {
+    i32 *pool_amount;
+    u8 *pool_kind;  // 1 spell points, 0 health
+    u32 *usable_again;
+    u8 *locked;
+    u8 *locked_seen;  // the copy the snapshot reads
+    i32 *text_id;
+    char (*door_level)[DOOR_TARGET_SIZE];
+    i32 *door_arrival;
+    char (*talk_code)[4];
+    i32 *talk_param;
+    u8 *gone;
+    char (*flat_talk_code)[4];
+    i32 *flat_talk_param;
+    u8 *flat_gone;
+    i32 *flat_arrival;
+};
+
+// The game's own actions the world asks of the front end.
+struct PlayHooks {
+    void *user;
+    void (*post_message)(void *user, i32 message);  // a message of the game's table
+    void (*post_text)(void *user, i32 text_id);     // an inscription of TEXT.RSC, wrapped
+    void (*play_sound)(void *user, i32 sound, u32 owner, const f32 position[3]);
+};
+
+// What the player holds this frame, read from the bindings by the front end
+// (or a test's script).
+struct PlayInput {
+    u8 forward, backward, left, right;
+    u8 jump, duck, special_moves;
+    u8 turn_right, turn_left, look_up, look_down;
+    u8 move_up, move_down, swing_weapon;
+    u8 shift;               // either Shift key: fast free flight
+    f32 turn_rate;          // radians a second
+    u8 cursor_active;       // cursor movement with the left button down
+    i32 cursor_zone;
+    f32 cursor_factor;
+    i32 cursor_turn_setting;  // the controls' turn rate, 1..255
+};
+
+struct FogSet {
+    f32 start, end;
+    f32 color[3];
+};
+
+struct PlayWorld {
+    // The front end's records the world works on.
+    LevelScene *scene;
+    Camera *camera;
+    RenderSettings *render_settings;
+    PlayHooks hooks;
+    // The game clock's source in nanoseconds; tests drive their own.
+    u64 (*ticks_ns)(void);
+    u64 clock_start_ns;
+    u32 clock_base_ms;
+    u8 clock_stopped;  // a screen is open or the world is otherwise stopped
+    u8 game_running;   // a game is under way: level entry carries its time on
+
+    char level_name[32];
+    u8 level_ready;  // the world's part of the current level is built
+    const LevelsTxtEntry *campaign_entry;
+    ControllerSet controllers;
+    CollisionWorld collision;
+    Body body;
+    MoverStats mover_stats;
+    StageState stage;
+    LevelObjectState objects;
+    SpecialObject *specials;
+    u32 special_count;
+    i32 special_frame;
+    Platform *platforms;
+    u32 platform_count;
+    i32 riding;  // platform index, -1 none
+
+    KeptLevel kept_levels[KEPT_LEVEL_SLOTS];
+    u32 kept_level_count;
+    KeptSnapshot restoring;  // taken out of the kept list for the level being entered
+
+    PendingTransition transition;
+    LeavingEntry scheduled[LEAVING_SLOTS];
+    u32 scheduled_count;
+
+    u8 duck_latch;
+    u8 sneak;
+    u8 free_flight;
+    u32 floor_damage_rest;
+    u32 slow_tick_time;
+    u8 moved_since_slow_tick;
+    f32 slow_tick_anchor[3];
+    u32 breath_bar;
+    f32 breath_air_s;  // the character's air in seconds; 0 while there is no character
+    u32 water_breathing_until;
+    u8 underwater_fog;
+    FogSet fog_normal;
+    f32 fog_water[3];
+    u32 captive_at;
+    u8 beamed;
+    // The player's death; a flag beside the time so that a death at game
+    // time 0 still counts.
+    u8 dead;
+    u32 death_time;
+    u8 overlay_dirty;  // the front end redraws the overlay and clears it
+    f32 frame_s;       // the length of the frame being ticked
+};
+
+// Game time in milliseconds: the carried base plus the clock since play
+// started, standing still while the clock is stopped.
+u32 play_now(const PlayWorld *world);
+void play_clock_stop(PlayWorld *world);
+void play_clock_go(PlayWorld *world);
+
+// Leaving the current level: with keep its state goes into the kept
+// levels (a slot of the same name is reused); without, every kept level is
+// forgotten. Returns the game time the next level starts at: the running
+// game's time carries on (a stage jump does not restart it), 0 for a new
+// game. Call before the scene is unloaded.
+u32 play_level_leave(PlayWorld *world, u8 keep);
+// The world's part of entering the level now loaded in world->scene:
+// controllers, collision, stage, per-object state, the arrival point, the
+// body, platforms, and what a kept level of this name remembers. On failure
+// *failed names the part ("level logic" or "collision") and the caller
+// unloads the scene.
+Status play_level_start(PlayWorld *world, const char *path, i32 arrival, u8 keep, const LevelsTxtEntry *stage_entry,
+                        u32 start_ms, const char **failed);
+// Drops the world's part of the level (the scene's arena goes with the
+// scene); kept levels stay.
+void play_level_end(PlayWorld *world);
+// Frees every kept level and the snapshot being restored.
+void play_kept_free_all(PlayWorld *world);
+
+// The snapshot of the current level: objects, controllers, platforms, gone
+// things and opened sigils that differ from the level file. 0 when out of
+// memory, with everything freed and the snapshot zeroed.
+int level_keep_snapshot(PlayWorld *world, KeptSnapshot *snapshot);
+void kept_snapshot_free(KeptSnapshot *snapshot);
+void level_restore_objects(PlayWorld *world, const KeptObject *records, u32 count, u32 now);
+void level_restore_controllers(PlayWorld *world, const KeptController *records, u32 count);
+
+// One frame of play, dt seconds of wall time (at most 0.1 s counts).
+void play_tick(PlayWorld *world, const PlayInput *input, f64 dt);
+
+// The breath countdown: the bar (units of 500 ms of air, 0 hidden) for a
+// head under water or not, with *since the moment it went under. Signed
+// arithmetic: a clock that ran backwards never wraps into a full bar.
+u32 play_breath_bar(u32 air_s, u32 now, u8 under_water, u32 *since, u8 *drowned);
+
+// The Use action along the view.
+void player_use(PlayWorld *world);
+// code: CONTROLLER_OP_USE, _TOUCH or _TOUCH_SIDE.
+void play_object_activate(PlayWorld *world, i32 object, i32 code);
+void play_object_restore_pool(PlayWorld *world, i32 object);
+u32 play_door_panels_open(const PlayWorld *world);
+// The first stage's finale: its task is done, and the level's door panels,
+// which it opened, are all shut again. A level without door panels never
+// ends this way.
+bool play_stage1_finale(const PlayWorld *world);
+void play_thing_remove(PlayWorld *world, u32 kind, u32 index);
+void play_thing_position(const PlayWorld *world, u32 kind, u32 index, f32 out[3]);
+// Leaves the ridden platform where it is (the exit_vehicle action).
+void play_platform_leave(PlayWorld *world);
+// Takes the pending transition: copies it out and clears it; false when
+// none was pending.
+bool play_transition_take(PlayWorld *world, PendingTransition *out);
+// Requests a transition; a later one in the frame wins.
+void play_request_video(PlayWorld *world, const char *path, i32 caption, u8 wait_for_key);
+void play_request_level(PlayWorld *world, const char *name, i32 arrival);

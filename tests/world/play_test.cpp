@@ -1,0 +1,699 @@
+#include "world/play.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kv6_writer.h"
+
+typedef std::vector<u8> Bytes;
+
+// The test's clock: play reads game time only through this.
+static u64 g_clock_ns = 0;
+static u64 test_ticks_ns()
+{
+    return g_clock_ns;
+}
+
+static DemoKv6Logic ctrl(i32 op, std::vector<i32> values, const char *flags = "")
+{
+    Bytes data = kv6_ints(values);
+    if (flags[0]) {
+        data.resize(16, 0);
+        data.insert(data.end(), flags, flags + strlen(flags) + 1);
+    }
+    return DemoKv6Logic{"CTRL", op, data, 0};
+}
+
+static DemoKv6Logic stru(i32 id, std::vector<i32> values)
+{
+    return DemoKv6Logic{"STRU", id, kv6_ints(values), 0};
+}
+
+static DemoKv6Logic door_to(const char *level, i32 arrival)
+{
+    Bytes d(14, 0);
+    for (u32 i = 0; level[i] && i < 14; i++) d[i] = (u8)level[i];
+    Bytes a = kv6_ints({arrival});
+    d.insert(d.end(), a.begin(), a.end());
+    return DemoKv6Logic{"STRU", 100, d, 0};
+}
+
+// A box of triangles, in level space for the static level or in the
+// object's own space for a level object.
+struct TestBox {
+    f32 lo[3], hi[3];
+    std::string material;
+    i32 object;  // -1 static
+};
+
+// A small level: its file (objects, flats, views) and its solid boxes.
+struct TestLevelDesc {
+    DemoKv6Level file{};
+    std::vector<TestBox> boxes;
+    bool water = false;
+    f32 water_height = 0;
+
+    u32 object(const char *model, i32 x, i32 y, i32 z, std::vector<DemoKv6Logic> logic, f32 hx, f32 hy0, f32 hy1,
+               f32 hz)
+    {
+        i32 m = -1;
+        for (u32 i = 0; i < file.models.size(); i++)
+            if (file.models[i] == model) m = (i32)i;
+        if (m < 0) {
+            file.models.push_back(model);
+            m = (i32)file.models.size() - 1;
+        }
+        DemoKv6Object o{};
+        o.id = 10 + (i32)file.objects.size();
+        o.model_index = m;
+        o.pos[0] = x;
+        o.pos[1] = y;
+        o.pos[2] = z;
+        o.logic = std::move(logic);
+        file.objects.push_back(o);
+        u32 index = (u32)file.objects.size() - 1;
+        boxes.push_back({{-hx, hy0, -hz}, {hx, hy1, hz}, model, (i32)index});
+        return index;
+    }
+    void arrival_flat(i32 arrival, i32 x, i32 y, i32 z)
+    {
+        DemoKv6Flat f{};
+        f.id = 500 + (i32)file.flats.size();
+        f.image = "mark";
+        f.pos[0] = x;
+        f.pos[1] = y;
+        f.pos[2] = z;
+        f.logic = {stru(101, {arrival})};
+        file.flats.push_back(f);
+    }
+    void floor(f32 x0, f32 z0, f32 x1, f32 z1, f32 y, const char *material = "FLOOR")
+    {
+        boxes.push_back({{x0, y, z0}, {x1, y + 16, z1}, material, -1});
+    }
+};
+
+static void add_box(std::vector<MeshVertex> *v, const TestBox &b)
+{
+    const f32 *lo = b.lo, *hi = b.hi;
+    f32 p[8][3] = {{lo[0], lo[1], lo[2]}, {hi[0], lo[1], lo[2]}, {hi[0], hi[1], lo[2]}, {lo[0], hi[1], lo[2]},
+                   {lo[0], lo[1], hi[2]}, {hi[0], lo[1], hi[2]}, {hi[0], hi[1], hi[2]}, {lo[0], hi[1], hi[2]}};
+    const int quads[6][4] = {{0, 1, 5, 4}, {3, 2, 6, 7}, {0, 1, 2, 3}, {4, 5, 6, 7}, {0, 3, 7, 4}, {1, 2, 6, 5}};
+    for (const auto &q : quads) {
+        for (int t : {0, 1, 2, 0, 2, 3}) {
+            MeshVertex mv{};
+            memcpy(mv.pos, p[q[t]], sizeof mv.pos);
+            v->push_back(mv);
+        }
+    }
+}
+
+// Fills a scene the way the scene loader would, without a renderer.
+static void scene_from(LevelScene *scene, const char *name, const TestLevelDesc &d)
+{
+    memset(scene, 0, sizeof *scene);
+    arena_init(&scene->arena, 0);
+    snprintf(scene->file_name, sizeof scene->file_name, "%s", name);
+    Bytes bytes = kv6_write_level(d.file);
+    u8 *copy = (u8 *)arena_memdup(&scene->arena, bytes.data(), bytes.size());
+    ASSERT_EQ(kv6_parse_level(copy, bytes.size(), &scene->arena, &scene->level), STATUS_OK);
+    std::vector<MeshVertex> verts;
+    std::vector<MeshBatch> batches;
+    std::vector<std::string> names;
+    for (const TestBox &b : d.boxes) {
+        u32 m = 0;
+        while (m < names.size() && names[m] != b.material) m++;
+        if (m == names.size()) names.push_back(b.material);
+        u32 first = (u32)verts.size();
+        add_box(&verts, b);
+        batches.push_back({m, first, (u32)verts.size() - first, b.object});
+    }
+    LevelMesh *mesh = &scene->mesh;
+    mesh->vertices = (MeshVertex *)arena_memdup(&scene->arena, verts.data(), verts.size() * sizeof(MeshVertex));
+    mesh->vertex_count = (u32)verts.size();
+    mesh->batches = (MeshBatch *)arena_memdup(&scene->arena, batches.data(), batches.size() * sizeof(MeshBatch));
+    mesh->batch_count = (u32)batches.size();
+    mesh->materials = (MeshMaterial *)arena_alloc(&scene->arena, (names.size() + 1) * sizeof(MeshMaterial), 8);
+    memset(mesh->materials, 0, (names.size() + 1) * sizeof(MeshMaterial));
+    for (u32 i = 0; i < names.size(); i++)
+        snprintf(mesh->materials[i].name, MESH_MATERIAL_NAME_SIZE, "%s", names[i].c_str());
+    mesh->material_count = (u32)names.size();
+    scene->jumper_object = -1;
+    scene->first_item_object = -1;
+    scene->has_water = d.water;
+    scene->water_height = d.water_height;
+    scene->loaded = 1;
+}
+
+static i32 g_messages = 0;
+static std::vector<i32> g_sounds;
+static void hook_message(void *, i32 id)
+{
+    g_messages = id;
+}
+static std::vector<i32> g_texts;
+static void hook_text(void *, i32 id)
+{
+    g_texts.push_back(id);
+}
+static void hook_sound(void *, i32 sound, u32, const f32 *)
+{
+    g_sounds.push_back(sound);
+}
+
+struct PlayFixture : ::testing::Test {
+    LevelScene scene{};
+    Camera camera{};
+    RenderSettings settings{};
+    PlayWorld world{};
+    PlayInput input{};
+    std::map<std::string, TestLevelDesc> levels;
+
+    void SetUp() override
+    {
+        g_clock_ns = 1000000000ull;
+        g_sounds.clear();
+        g_messages = 0;
+        world.scene = &scene;
+        world.camera = &camera;
+        world.render_settings = &settings;
+        world.ticks_ns = test_ticks_ns;
+        world.hooks = {nullptr, hook_message, hook_text, hook_sound};
+        g_texts.clear();
+        world.riding = -1;
+        input.turn_rate = 2.0f;
+    }
+    void TearDown() override
+    {
+        play_kept_free_all(&world);
+        arena_free(&scene.arena);
+    }
+    // What the front end does around the world's part of level entry.
+    bool enter(const std::string &name, i32 arrival, u8 keep)
+    {
+        u32 t = play_level_leave(&world, keep);
+        arena_free(&scene.arena);
+        scene_from(&scene, name.c_str(), levels.at(name));
+        const char *failed = "";
+        return play_level_start(&world, name.c_str(), arrival, keep, nullptr, t, &failed) == STATUS_OK;
+    }
+    // Frames of 20 ms for the given time, the clock stepping with them.
+    void run(u32 ms)
+    {
+        for (u32 t = 0; t < ms; t += 20) {
+            g_clock_ns += 20000000ull;
+            play_tick(&world, &input, 0.02);
+        }
+    }
+    // The main loop's handling of a requested level change.
+    bool take_level_change()
+    {
+        PendingTransition t;
+        if (!play_transition_take(&world, &t) || t.kind != TRANSITION_LEVEL) return false;
+        return enter(t.level_name, t.arrival, 1);
+    }
+    const Controller &controller_of(u32 object)
+    {
+        i32 c = controller_find(&world.controllers, CONTROLLER_KIND_OBJECT, object);
+        EXPECT_GE(c, 0);
+        return world.controllers.controllers[c < 0 ? 0 : c];
+    }
+    void face(f32 yaw) { camera.yaw = yaw; }
+};
+
+TEST_F(PlayFixture, WalkingIntoADoorOpensItAndTheWayThrough)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-500, -500, 500, 1500, 0);
+    u32 door = l.object("door", 0, 0, 400,
+                        {ctrl(CONTROLLER_OP_TOUCH_SIDE, {}), ctrl(CONTROLLER_OP_MOVE, {0, -200, 0, 500}, "R")}, 64,
+                        -192, 0, 8);
+    l.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    run(500);
+    EXPECT_TRUE(world.body.on_ground);
+    EXPECT_NEAR(world.body.y, 0.0f, 0.5f);
+    input.forward = 1;
+    i32 touched = -1;
+    while (world.body.z < 300.0f) run(20);
+    f32 blocked_z = 0;
+    for (int i = 0; i < 100 && touched < 0; i++) {
+        run(20);
+        touched = world.body.touched_object;
+        blocked_z = world.body.z;
+    }
+    EXPECT_EQ(touched, (i32)door);
+    EXPECT_LT(blocked_z, 400.0f);
+    run(1000);
+    EXPECT_NEAR(controller_of(door).position[1], -200.0f, 0.5f);  // ran out of the doorway
+    run(1500);
+    EXPECT_GT(world.body.z, 450.0f);  // and the player walked through
+}
+
+TEST_F(PlayFixture, UsedDoorWithReversingFlagRunsOutAndBack)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-500, -500, 500, 500, 0);
+    u32 door =
+        l.object("door", 0, 0, 150, {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {0, -180, 0, 600}, "R")}, 64,
+                 -192, 0, 8);
+    u32 plain = l.object("door", 300, 0, 150,
+                         {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {0, -180, 0, 600})}, 64, -192, 0, 8);
+    l.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+    l.file.views.push_back({1, 0, {300, -10, 0}, {0, 0, 0}, 64});
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    run(300);
+    player_use(&world);
+    run(300);
+    f32 half = controller_of(door).position[1];
+    EXPECT_LT(half, -20.0f);
+    EXPECT_GT(half, -160.0f);
+    run(600);
+    EXPECT_NEAR(controller_of(door).position[1], -180.0f, 0.5f);
+    player_use(&world);  // the ray passes under the raised door
+    EXPECT_NEAR(controller_of(door).position[1], -180.0f, 0.5f);
+
+    // The raised door is out of the ray's way now; its panel is used
+    // again the way the Use action triggers it.
+    play_object_activate(&world, (i32)door, CONTROLLER_OP_USE);
+    run(1000);
+    EXPECT_NEAR(controller_of(door).position[1], 0.0f, 0.5f);  // and back
+
+    // The door without the flag opens once and stays open.
+    ASSERT_TRUE(enter("a.kv6", 1, 0));
+    run(300);
+    player_use(&world);
+    run(1000);
+    EXPECT_NEAR(controller_of(plain).position[1], -180.0f, 0.5f);
+    play_object_activate(&world, (i32)plain, CONTROLLER_OP_USE);
+    run(1000);
+    EXPECT_NEAR(controller_of(plain).position[1], -180.0f, 0.5f);
+}
+
+TEST_F(PlayFixture, LiftCarriesThePlayerUpAndDown)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-500, -500, 500, 500, 0);
+    u32 lift =
+        l.object("lift", 0, 0, 0, {ctrl(CONTROLLER_OP_TOUCH, {}), ctrl(CONTROLLER_OP_MOVE, {0, -200, 0, 2000}, "RC")},
+                 64, -16, 0, 64);
+    l.file.views.push_back({0, 0, {0, -40, 0}, {0, 0, 0}, 64});
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    f32 lowest = 1e9f, highest = -1e9f;
+    for (int i = 0; i < 250; i++) {  // 5 s
+        run(20);
+        lowest = fminf(lowest, world.body.y);
+        highest = fmaxf(highest, world.body.y);
+        if (i == 110) {
+            EXPECT_EQ(world.body.ground_object, (i32)lift);
+            EXPECT_LT(world.body.y, -150.0f);  // near the top
+        }
+    }
+    EXPECT_NEAR(lowest, -216.0f, 4.0f);
+    EXPECT_GT(highest, -20.0f);  // it came back down with the player
+    EXPECT_NEAR(world.body.y - controller_of(lift).position[1], -16.0f, 4.0f);
+}
+
+// Level a: a sliding door, a boat to ride and a door to level b; level b:
+// an arrival point and a door back to a's second arrival point.
+static void two_levels(std::map<std::string, TestLevelDesc> *levels, u32 *slide, u32 *boat)
+{
+    TestLevelDesc &a = (*levels)["a.kv6"];
+    a.floor(-800, -900, 800, 900, 0);
+    *slide = a.object("door", 300, 0, -620,
+                      {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {0, -180, 0, 300}, "R")}, 64, -192, 0, 8);
+    *boat = a.object("boat", -300, -30, -400, {}, 30, 0, 40, 100);
+    a.object("door", -300, 0, 300, {door_to("b", 0)}, 64, -192, 0, 8);
+    a.object("crate", 600, 0, 600, {}, 32, -64, 0, 32);    // object 3: taken out of play
+    a.object("sigilq", 600, 0, -600, {}, 64, -192, 0, 8);  // object 4: a sigil barrier
+    a.file.views.push_back({0, 0, {-300, -10, -620}, {0, 0, 0}, 64});
+    a.arrival_flat(1, 500, -10, 500);
+    TestLevelDesc &b = (*levels)["b.kv6"];
+    b.floor(-500, -500, 500, 500, 0);
+    b.object("door", 0, 0, 150, {door_to("a", 1)}, 64, -192, 0, 8);
+    b.arrival_flat(0, 0, -10, 0);
+}
+
+TEST_F(PlayFixture, LeftLevelKeepsItsMovedDoorAndRiddenBoat)
+{
+    u32 slide, boat;
+    two_levels(&levels, &slide, &boat);
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    ASSERT_EQ(world.special_count, 1u);
+    EXPECT_EQ(world.specials[0].letter, 'q');
+    run(300);
+    play_thing_remove(&world, THING_OBJECT, 3);
+    world.specials[0].opened = 1;
+    play_object_activate(&world, (i32)slide, CONTROLLER_OP_USE);
+    camera.pitch = -0.4f;
+    player_use(&world);  // the boat ahead, a little below the eye
+    ASSERT_EQ(world.riding, 0);
+    camera.pitch = 0;
+    input.forward = 1;
+    run(1000);
+    input.forward = 0;
+    f32 boat_z = world.platforms[0].z;
+    EXPECT_GT(boat_z, -300.0f);
+    play_platform_leave(&world);
+    EXPECT_EQ(world.riding, -1);
+    run(500);
+    input.forward = 1;
+    while (world.body.z < 140.0f && play_now(&world) < 60000) run(20);
+    input.forward = 0;
+    player_use(&world);
+    ASSERT_EQ(world.transition.kind, TRANSITION_LEVEL);
+    EXPECT_STREQ(world.transition.level_name, "b.kv6");
+    u32 left_at = play_now(&world);
+    ASSERT_TRUE(take_level_change());
+    EXPECT_EQ(world.transition.kind, TRANSITION_NONE);
+    EXPECT_EQ(world.kept_level_count, 1u);
+    EXPECT_STREQ(world.kept_levels[0].name, "a.kv6");
+    EXPECT_TRUE(world.kept_levels[0].snapshot.valid);
+    EXPECT_GE(play_now(&world), left_at);    // the game's time goes on
+    EXPECT_NEAR(world.body.x, 0.0f, 0.01f);  // at b's arrival flat
+    EXPECT_NEAR(world.body.z, 0.0f, 0.01f);
+
+    run(300);
+    player_use(&world);
+    ASSERT_TRUE(take_level_change());
+    EXPECT_EQ(world.kept_level_count, 1u);  // b is kept now, a taken out
+    EXPECT_STREQ(world.kept_levels[0].name, "b.kv6");
+    EXPECT_NEAR(world.body.x, 500.0f, 0.01f);  // a's arrival point 1
+    EXPECT_NEAR(controller_of(slide).position[1], -180.0f, 0.5f);
+    EXPECT_NEAR(world.platforms[0].z, boat_z, 0.5f);
+    EXPECT_NEAR(world.collision.objects[boat].placement.position[2], boat_z, 0.5f);
+    EXPECT_NEAR(world.collision.objects[slide].placement.position[1], -180.0f, 0.5f);
+    EXPECT_TRUE(world.objects.gone[3]);
+    EXPECT_FALSE(world.collision.objects[3].active);
+    EXPECT_TRUE(world.specials[0].opened);
+    EXPECT_FALSE(world.collision.objects[4].active);
+
+    // Entering without keeping (a new game, a stage jump) forgets them.
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    EXPECT_EQ(world.kept_level_count, 0u);
+    EXPECT_NEAR(controller_of(slide).position[1], 0.0f, 0.5f);
+    EXPECT_NEAR(world.platforms[0].z, -400.0f, 0.5f);  // the boat is home
+    EXPECT_FALSE(world.objects.gone[3]);
+    EXPECT_TRUE(world.collision.objects[4].active);
+}
+
+TEST_F(PlayFixture, BalloonLeftAwayFromHomeComesBackUnlessStoodOn)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-2000, -2000, 2000, 2000, 0);
+    l.object("l8balon1", 0, -200, 0, {}, 64, 0, 16, 64);
+    l.file.views.push_back({0, 0, {1000, -10, 1000}, {0, 0, 0}, 64});
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    ASSERT_EQ(world.platform_count, 1u);
+    EXPECT_EQ(world.platforms[0].kind, PLATFORM_BALLOON);
+    Platform *p = &world.platforms[0];
+    p->x = 800;  // left far from home
+    p->idle_since = play_now(&world);
+    run(19000);
+    EXPECT_FLOAT_EQ(p->y, -200.0f);  // not idle long enough yet
+    f32 highest = 0;
+    for (int i = 0; i < 4000 && !(p->x == 0 && p->y == -200.0f); i++) {
+        run(20);
+        highest = fminf(highest, p->y);
+    }
+    EXPECT_LT(highest, -3000.0f);  // it went up out of sight
+    EXPECT_EQ(p->x, 0.0f);         // and came down on its home point
+    EXPECT_EQ(p->y, -200.0f);
+    EXPECT_NEAR(world.collision.objects[0].placement.position[1], -200.0f, 0.01f);
+
+    // Stood on, it never leaves.
+    p->x = 800;
+    world.body.x = 800;
+    world.body.y = -200;
+    world.body.z = 0;
+    run(30000);
+    EXPECT_EQ(world.body.ground_object, 0);
+    EXPECT_EQ(p->x, 800.0f);
+}
+
+TEST_F(PlayFixture, ThirtyThreeLeftLevelsKeepThirtyTwo)
+{
+    for (int i = 0; i <= 33; i++) {
+        TestLevelDesc &l = levels["l" + std::to_string(i) + ".kv6"];
+        l.floor(-500, -500, 500, 500, 0);
+        l.object("door", 0, 0, 300, {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {0, -100, 0, 100}, "R")}, 64,
+                 -192, 0, 8);
+    }
+    ASSERT_TRUE(enter("l0.kv6", -1, 0));
+    for (int i = 1; i <= 33; i++) {
+        play_object_activate(&world, 0, CONTROLLER_OP_USE);
+        run(200);
+        ASSERT_TRUE(enter("l" + std::to_string(i) + ".kv6", -1, 1));
+    }
+    EXPECT_EQ(world.kept_level_count, KEPT_LEVEL_SLOTS);
+    // l32 was not kept: made again; l31 comes back opened.
+    ASSERT_TRUE(enter("l32.kv6", -1, 1));
+    EXPECT_NEAR(controller_of(0).position[1], 0.0f, 0.5f);
+    ASSERT_TRUE(enter("l31.kv6", -1, 1));
+    EXPECT_NEAR(controller_of(0).position[1], -100.0f, 0.5f);
+}
+
+TEST_F(PlayFixture, DoorToAnArrivalOfTheSameLevelMovesThePlayer)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-500, -500, 500, 500, 0);
+    l.object("door", 0, 0, 150, {door_to("a", 3)}, 64, -192, 0, 8);
+    l.arrival_flat(3, -400, -10, -400);
+    ASSERT_TRUE(enter("a.kv6", 3, 0));
+    EXPECT_NEAR(world.body.x, -400.0f, 0.01f);
+    world.body.x = 0;
+    world.body.z = 0;
+    run(300);
+    face(0);
+    player_use(&world);
+    EXPECT_EQ(world.transition.kind, TRANSITION_NONE);
+    EXPECT_NEAR(world.body.x, -400.0f, 0.01f);
+    EXPECT_NEAR(world.body.z, -400.0f, 0.01f);
+}
+
+TEST_F(PlayFixture, UseWithNothingInReachAndMissingArrival)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-500, -500, 500, 500, 0);
+    l.object("door", 0, 0, 400, {door_to("b", 0)}, 64, -192, 0, 8);
+    l.file.views.push_back({0, 0, {10, -10, 20}, {0, 0, 0}, 64});
+    ASSERT_TRUE(enter("a.kv6", 7, 0));  // no arrival 7: the level's start
+    EXPECT_NE(world.body.x, 10.0f);
+    world.body.x = 0;
+    world.body.z = 0;
+    run(300);
+    player_use(&world);  // 400 away: out of reach
+    EXPECT_EQ(world.transition.kind, TRANSITION_NONE);
+}
+
+TEST_F(PlayFixture, FrameStepIsClampedAndPitchLimited)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-5000, -5000, 5000, 5000, 0);
+    l.file.views.push_back({0, 0, {0, -1, 0}, {0, 0, 0}, 64});
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    run(500);
+    input.forward = 1;
+    f32 z0 = world.body.z;
+    play_tick(&world, &input, 0.1);
+    f32 step = world.body.z - z0;
+    z0 = world.body.z;
+    play_tick(&world, &input, 0.25);
+    EXPECT_NEAR(world.body.z - z0, step, 0.01f);
+    EXPECT_GT(step, 1.0f);
+    input.look_up = 1;
+    for (int i = 0; i < 50; i++) play_tick(&world, &input, 0.1);
+    EXPECT_FLOAT_EQ(camera.pitch, PITCH_LIMIT);
+}
+
+TEST_F(PlayFixture, HarmfulFloorRemainderClearsOffIt)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-500, -500, 0, 500, 0, "LAVA00");
+    l.floor(0, -500, 500, 500, 0, "FLOOR");
+    l.file.views.push_back({0, 0, {-100, -1, 0}, {0, 0, 0}, 64});
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    run(400);
+    ASSERT_TRUE(world.body.on_ground);
+    world.floor_damage_rest = 0;
+    g_clock_ns += 49000000ull;
+    play_tick(&world, &input, 0.049);
+    EXPECT_EQ(world.floor_damage_rest, 49u);
+    world.body.x = 100;
+    play_tick(&world, &input, 0.01);
+    EXPECT_EQ(world.floor_damage_rest, 0u);
+}
+
+TEST_F(PlayFixture, ClockStandsStillWhileStoppedAndCarriesAcrossAStageJump)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-500, -500, 500, 500, 0);
+    ASSERT_TRUE(enter("a.kv6", -1, 0));
+    EXPECT_EQ(play_now(&world), 0u);  // a new game starts at 0
+    g_clock_ns += 1500000000ull;
+    EXPECT_EQ(play_now(&world), 1500u);
+    play_clock_stop(&world);
+    g_clock_ns += 9000000000ull;
+    EXPECT_EQ(play_now(&world), 1500u);
+    play_clock_go(&world);
+    g_clock_ns += 500000000ull;
+    EXPECT_EQ(play_now(&world), 2000u);
+    ASSERT_TRUE(enter("a.kv6", -1, 0));  // a stage jump
+    EXPECT_EQ(play_now(&world), 2000u);
+    world.game_running = 0;  // back at the title: the next game is new
+    ASSERT_TRUE(enter("a.kv6", -1, 0));
+    EXPECT_EQ(play_now(&world), 0u);
+}
+
+TEST_F(PlayFixture, DeathAtTimeZeroLeadsToTheDeathVideoAfterTwoSeconds)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-500, -500, 500, 500, 0);
+    ASSERT_TRUE(enter("a.kv6", -1, 0));
+    world.dead = 1;
+    world.death_time = 0;
+    g_clock_ns += 1999000000ull;
+    play_tick(&world, &input, 0.02);
+    EXPECT_EQ(world.transition.kind, TRANSITION_NONE);
+    g_clock_ns += 1000000ull;
+    play_tick(&world, &input, 0.02);
+    ASSERT_EQ(world.transition.kind, TRANSITION_VIDEO);
+    EXPECT_STREQ(world.transition.video_path, "VIDEOS/CHOP2.SMK");
+    EXPECT_EQ(world.transition.caption, 1058);
+}
+
+TEST_F(PlayFixture, TimerDeathOnlyStrictlyBeforeNowAndLeavingThingsGo)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-500, -500, 500, 500, 0);
+    u32 a = l.object("door", 0, 0, 300, {}, 64, -192, 0, 8);
+    u32 b = l.object("door", 200, 0, 300, {}, 64, -192, 0, 8);
+    ASSERT_TRUE(enter("a.kv6", -1, 0));
+    u32 now = play_now(&world);
+    world.scheduled[0] = {THING_OBJECT, a, now + 10};
+    world.scheduled[1] = {THING_OBJECT, b, now + 10};
+    world.scheduled_count = 2;
+    world.captive_at = now + 20;
+    g_clock_ns += 20000000ull;  // now + 20
+    play_tick(&world, &input, 0.02);
+    EXPECT_EQ(world.scheduled_count, 0u);
+    EXPECT_TRUE(world.objects.gone[a]);
+    EXPECT_TRUE(world.objects.gone[b]);
+    EXPECT_FALSE(world.collision.objects[a].active);
+    EXPECT_FALSE(world.dead);
+    g_clock_ns += 1000000ull;
+    play_tick(&world, &input, 0.001);
+    EXPECT_TRUE(world.dead);
+}
+
+TEST(PlayBreath, CountsDownWithSignedArithmetic)
+{
+    struct Case {
+        u32 air_s, now, since;
+        u8 under;
+        u32 bar;
+        u8 drowned;
+    } cases[] = {
+        {30, 1000, 1000, 0, 0, 0},         // head above: the moment is now, no bar
+        {30, 1000, 5000, 0, 60, 0},        // water breathing in force: full
+        {30, 1000, 1000, 1, 60, 0},        // just went under: full
+        {30, 11000, 1000, 1, 40, 0},       // 10 s of 30 used
+        {30, 31000 - 500, 1000, 1, 1, 0},  // 500 ms left
+        {30, 31000 - 499, 1000, 1, 0, 1},  // 499 left: drowns
+        {30, 100, 4000000000u, 1, 60, 0},  // clock behind the moment: never wraps
+        {300, 1000, 1000, 1, 0, 0},        // more than 250499 ms of air shows no bar
+    };
+    for (const Case &c : cases) {
+        u32 since = c.since;
+        u8 drowned = 9;
+        EXPECT_EQ(play_breath_bar(c.air_s, c.now, c.under, &since, &drowned), c.bar) << c.now;
+        EXPECT_EQ(drowned, c.drowned) << c.now;
+    }
+}
+
+TEST_F(PlayFixture, LaterTransitionOverwritesAndTakingClearsIt)
+{
+    play_request_level(&world, "x.kv6", 2);
+    play_request_video(&world, "VIDEOS/JUMP.SMK", -1, 0);
+    PendingTransition t;
+    ASSERT_TRUE(play_transition_take(&world, &t));
+    EXPECT_EQ(t.kind, TRANSITION_VIDEO);
+    EXPECT_STREQ(t.video_path, "VIDEOS/JUMP.SMK");
+    EXPECT_FALSE(play_transition_take(&world, &t));
+}
+
+TEST_F(PlayFixture, UnderWaterTheFogClosesInAndTheBreathRunsOut)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-500, -500, 500, 500, 400);  // the pool's bottom, far below the surface at 0
+    l.water = true;
+    l.water_height = 0;
+    l.file.views.push_back({0, 0, {0, -100, 0}, {0, 0, 0}, 64});
+    settings.fog_start = 100;
+    settings.fog_end = 900;
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    world.breath_air_s = 10;
+    run(100);
+    EXPECT_FLOAT_EQ(settings.fog_start, 100.0f);  // the head is above the water
+    EXPECT_EQ(world.breath_bar, 0u);
+    input.move_down = 1;  // dive
+    for (int i = 0; i < 300 && camera.y <= 0; i++) run(20);
+    ASSERT_GT(camera.y, 0.0f);
+    run(100);
+    EXPECT_FLOAT_EQ(settings.fog_start, 24.0f);
+    EXPECT_FLOAT_EQ(settings.fog_end, 3072.0f);
+    EXPECT_GE(world.breath_bar, 19u);
+    run(11000);
+    EXPECT_TRUE(world.dead);  // 10 s of air
+    world.body.y = -300;      // lifted out: the fog comes back
+    world.dead = 0;
+    run(20);
+    EXPECT_FLOAT_EQ(settings.fog_start, 100.0f);
+    EXPECT_FLOAT_EQ(settings.fog_end, 900.0f);
+}
+
+TEST_F(PlayFixture, LockedDoorNeitherOpensNorLeads)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-500, -500, 500, 500, 0);
+    u32 door = l.object("door", 0, 0, 150,
+                        {stru(103, {1}), ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {0, -180, 0, 300}, "R"),
+                         door_to("b", 0)},
+                        64, -192, 0, 8);
+    l.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    EXPECT_TRUE(world.objects.locked[door]);
+    run(300);
+    player_use(&world);
+    run(500);
+    EXPECT_EQ(world.transition.kind, TRANSITION_NONE);
+    EXPECT_NEAR(controller_of(door).position[1], 0.0f, 0.01f);
+    world.objects.locked[door] = 0;  // unlocked: now it opens and leads on
+    player_use(&world);
+    EXPECT_EQ(world.transition.kind, TRANSITION_LEVEL);
+    run(500);
+    EXPECT_NEAR(controller_of(door).position[1], -180.0f, 0.5f);
+}
+
+TEST_F(PlayFixture, UsingAnObjectWithAnInscriptionPostsIt)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-500, -500, 500, 500, 0);
+    u32 plain = l.object("post", 0, 0, 150, {ctrl(CONTROLLER_OP_USE, {})}, 64, -192, 0, 8);
+    l.object("sign", 300, 0, 150, {ctrl(CONTROLLER_OP_USE, {}), stru(114, {7})}, 64, -192, 0, 8);
+    l.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    (void)plain;
+    run(100);
+    player_use(&world);  // the post ahead has no text
+    EXPECT_TRUE(g_texts.empty());
+    world.body.x = 300;  // now facing the sign
+    run(100);
+    player_use(&world);
+    ASSERT_EQ(g_texts.size(), 1u);
+    EXPECT_EQ(g_texts[0], 7);
+}
