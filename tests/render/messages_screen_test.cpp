@@ -1,0 +1,85 @@
+// A message posted in play shows at the top of the window in the demo
+// installation's own fonts, drawn through the overlay on a real window.
+#include <gtest/gtest.h>
+
+#include <SDL3/SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "render/gl.h"
+#include "render/messages.h"
+#include "support/temp_dir.h"
+
+static void *lookup(const char *name)
+{
+    return (void *)SDL_GL_GetProcAddress(name);
+}
+
+TEST(MessagesOnScreen, APostedMessageShowsInTheDemoFont)
+{
+    Arena arena;
+    arena_init(&arena, 0);
+    Font fonts[2];
+    const char *files[2] = {"FONT0001.FNT", "FONT0003.FNT"};
+    std::string bytes[2];
+    for (int i = 0; i < 2; i++) {
+        bytes[i] = read_file(std::string(VM_DEMO_DIR) + "/GAMEDATA/" + files[i]);
+        ASSERT_FALSE(bytes[i].empty()) << files[i];
+        ASSERT_EQ(font_parse((const u8 *)bytes[i].data(), bytes[i].size(), &arena, &fonts[i]), STATUS_OK);
+    }
+
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << "no display for the GL tests: " << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window *window = SDL_CreateWindow("messages", 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    const char *missing = nullptr;
+    ASSERT_TRUE(gl_load_functions(lookup, &missing)) << missing;
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+    ASSERT_EQ(w, 640);
+
+    Overlay *o = nullptr;
+    ASSERT_EQ(overlay_create(&o), STATUS_OK);
+    MessageSlot slots[MESSAGE_SLOTS] = {};
+    u8 dirty = 0;
+    messages_post(slots, &dirty, "The gate is barred.", 0);
+    overlay_clear(o);
+    messages_draw(slots, o, &fonts[0], &fonts[1]);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    overlay_present(o, w, h);
+
+    // The message's box darkens the white window at the top centre, the
+    // glyphs differ from the box, and below the line the window stays white.
+    i32 lh = overlay_text_line_height(&fonts[0]);
+    i32 tw = overlay_text_width(&fonts[0], slots[0].text);
+    std::vector<u8> px((size_t)w * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    auto at = [&](int x, int y) { return px.data() + ((size_t)(h - 1 - y) * w + x) * 4; };
+    int box = 0, glyph = 0;
+    for (int y = 5; y < 5 + lh; y++)
+        for (int x = 320 - tw / 2; x < 320 + tw / 2; x++) {
+            const u8 *p = at(x, y);
+            if (p[0] > 110 && p[0] < 145 && p[1] > 110 && p[1] < 145) box++;
+            else glyph++;
+        }
+    EXPECT_GT(box, 0);
+    EXPECT_GT(glyph, tw / 4);  // enough drawn pixels for 19 letters
+    EXPECT_EQ(at(320, 5 + lh + 8)[0], 255);
+    EXPECT_EQ(at(10, 10)[1], 255);  // outside the box
+
+    overlay_destroy(o);
+    SDL_GL_DestroyContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    arena_free(&arena);
+}
