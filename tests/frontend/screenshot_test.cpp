@@ -10,12 +10,8 @@
 
 #include "frontend/app.h"
 #include "render/gl.h"
+#include "support/gl_window.h"
 #include "support/temp_dir.h"
-
-static void *lookup(const char *name)
-{
-    return (void *)SDL_GL_GetProcAddress(name);
-}
 
 // The pixels of the PNG as hex through the independent reader.
 static std::string decode(const std::string &path)
@@ -31,20 +27,9 @@ static std::string decode(const std::string &path)
 
 TEST(Screenshot, FirstRowOfThePictureIsTheTopOfTheWindow)
 {
-    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window *window = SDL_CreateWindow("screenshot", 4, 4, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    ASSERT_NE(context, nullptr) << SDL_GetError();
-    const char *missing = nullptr;
-    ASSERT_TRUE(gl_load_functions(lookup, &missing)) << missing;
-
-    int w = 0, h = 0;
-    SDL_GetWindowSizeInPixels(window, &w, &h);
-    ASSERT_GE(h, 2);
+    GlWindow gl;
+    gl_window_open(&gl, 4, 4);
+    int w = gl.w, h = gl.h;
     // Bottom half blue, top half red: the scissor counts rows from the bottom.
     glViewport(0, 0, w, h);
     glClearColor(0, 0, 1, 1);
@@ -70,7 +55,5 @@ TEST(Screenshot, FirstRowOfThePictureIsTheTopOfTheWindow)
     EXPECT_EQ(pixels.substr(0, red.size()), red);
     EXPECT_EQ(pixels.substr(pixels.size() - blue.size()), blue);
 
-    SDL_GL_DestroyContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    gl_window_close(&gl);
 }

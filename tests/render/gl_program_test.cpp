@@ -14,13 +14,9 @@
 #include <vector>
 
 #include "render/gl.h"
+#include "support/gl_window.h"
 #include "render/shaders.h"
 #include "support/capture.h"
-
-static void *sdl_lookup(const char *name)
-{
-    return (void *)SDL_GL_GetProcAddress(name);
-}
 
 // A lookup that refuses the names in g_refused and records every name asked.
 static std::set<std::string> g_refused;
@@ -30,41 +26,13 @@ static void *refusing_lookup(const char *name)
 {
     g_asked.push_back(name);
     if (g_refused.count(name)) return nullptr;
-    return sdl_lookup(name);
+    return gl_window_lookup(name);
 }
 
 
 // A hidden window with an OpenGL 3.3 core context and the entry points loaded.
 // Without a display the test fails: the gl label runs only where one exists.
-class GlProgramTest : public ::testing::Test {
-protected:
-    SDL_Window *window = nullptr;
-    SDL_GLContext context = nullptr;
-
-    void SetUp() override
-    {
-        if (!SDL_Init(SDL_INIT_VIDEO))
-            FAIL() << "no display for the GL tests (run them under Xvfb): SDL_Init: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window = SDL_CreateWindow("gl program test", 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) FAIL() << "no window for the GL tests: " << SDL_GetError();
-        context = SDL_GL_CreateContext(window);
-        if (!context) FAIL() << "no OpenGL 3.3 core context: " << SDL_GetError();
-        const char *missing = "not cleared";
-        ASSERT_EQ(gl_load_functions(sdl_lookup, &missing), 1) << "missing entry point " << missing;
-        EXPECT_EQ(missing, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (context) SDL_GL_DestroyContext(context);
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-};
+typedef GlWindowTest<64, 64> GlProgramTest;
 
 TEST_F(GlProgramTest, LoaderAsksEveryNameOnceAndNamesTheFirstMissing)
 {

@@ -8,13 +8,9 @@
 #include <vector>
 
 #include "render/gl.h"
+#include "support/gl_window.h"
 #include "render/messages.h"
 #include "support/temp_dir.h"
-
-static void *lookup(const char *name)
-{
-    return (void *)SDL_GL_GetProcAddress(name);
-}
 
 TEST(MessagesOnScreen, APostedMessageShowsInTheDemoFont)
 {
@@ -29,19 +25,9 @@ TEST(MessagesOnScreen, APostedMessageShowsInTheDemoFont)
         ASSERT_EQ(font_parse((const u8 *)bytes[i].data(), bytes[i].size(), &arena, &fonts[i]), STATUS_OK);
     }
 
-    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << "no display for the GL tests: " << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window *window = SDL_CreateWindow("messages", 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    ASSERT_NE(context, nullptr) << SDL_GetError();
-    const char *missing = nullptr;
-    ASSERT_TRUE(gl_load_functions(lookup, &missing)) << missing;
-    int w = 0, h = 0;
-    SDL_GetWindowSizeInPixels(window, &w, &h);
-    ASSERT_EQ(w, 640);
+    GlWindow gl;
+    gl_window_open(&gl, 640, 480);
+    int w = gl.w, h = gl.h;
 
     Overlay *o = nullptr;
     ASSERT_EQ(overlay_create(&o), STATUS_OK);
@@ -78,8 +64,6 @@ TEST(MessagesOnScreen, APostedMessageShowsInTheDemoFont)
     EXPECT_EQ(at(10, 10)[1], 255);  // outside the box
 
     overlay_destroy(o);
-    SDL_GL_DestroyContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    gl_window_close(&gl);
     arena_free(&arena);
 }

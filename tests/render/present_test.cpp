@@ -5,49 +5,12 @@
 #include <SDL3/SDL.h>
 
 #include "render/gl.h"
+#include "support/gl_window.h"
 #include "render/overlay.h"
 #include "render/picture.h"
 
-static void *lookup(const char *name)
-{
-    return (void *)SDL_GL_GetProcAddress(name);
-}
-
-struct PresentFixture : ::testing::Test {
-    SDL_Window *window = nullptr;
-    SDL_GLContext context = nullptr;
-    int w = 0, h = 0;
-    void SetUp() override
-    {
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << "no display for the GL tests: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = SDL_CreateWindow("present", 1920, 1080, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        context = SDL_GL_CreateContext(window);
-        ASSERT_NE(context, nullptr) << SDL_GetError();
-        const char *missing = nullptr;
-        ASSERT_TRUE(gl_load_functions(lookup, &missing)) << missing;
-        SDL_GetWindowSizeInPixels(window, &w, &h);
-        ASSERT_EQ(w, 1920);
-        ASSERT_EQ(h, 1080);
-    }
-    void TearDown() override
-    {
-        if (context) SDL_GL_DestroyContext(context);
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-    // The window pixel at (x, y), y from the top.
-    u32 pixel(int x, int y)
-    {
-        u8 p[4] = {};
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return (u32)p[0] << 16 | (u32)p[1] << 8 | p[2];
-    }
+struct PresentFixture : GlWindowTest<1920, 1080> {
+    int w = 1920, h = 1080;
     void clear_white()
     {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -15,53 +15,13 @@
 #include "kvi_writer.h"
 #include "model3d_writer.h"
 #include "render/gl.h"
+#include "support/gl_window.h"
 #include "support/temp_dir.h"
-
-inline void *render_test_lookup(const char *name)
-{
-    return (void *)SDL_GL_GetProcAddress(name);
-}
 
 constexpr int TEST_W = 640;
 constexpr int TEST_H = 480;
 
-struct GlWindowFixture : ::testing::Test {
-    SDL_Window *window = nullptr;
-    SDL_GLContext context = nullptr;
-    void SetUp() override
-    {
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << "no display for the GL tests: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window = SDL_CreateWindow("render", TEST_W, TEST_H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        context = SDL_GL_CreateContext(window);
-        ASSERT_NE(context, nullptr) << SDL_GetError();
-        const char *missing = nullptr;
-        ASSERT_TRUE(gl_load_functions(render_test_lookup, &missing)) << missing;
-        int w = 0, h = 0;
-        SDL_GetWindowSizeInPixels(window, &w, &h);
-        ASSERT_EQ(w, TEST_W);
-        ASSERT_EQ(h, TEST_H);
-    }
-    void TearDown() override
-    {
-        if (context) SDL_GL_DestroyContext(context);
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-    // The window pixel at (x, y), y from the top, as 0xRRGGBB.
-    static u32 pixel(int x, int y)
-    {
-        u8 p[4] = {};
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, TEST_H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return (u32)p[0] << 16 | (u32)p[1] << 8 | p[2];
-    }
-};
+typedef GlWindowTest<TEST_W, TEST_H> GlWindowFixture;
 
 inline bool rgb_near(u32 a, u32 b, int tolerance)
 {
