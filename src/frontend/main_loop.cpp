@@ -368,9 +368,17 @@ void main_loop_run()
             else
                 draw_blank(w, h);
             if (g_game.overlay) {
-                if (g_game.overlay_dirty) overlay_clear(g_game.overlay);
-                draw_messages();
-                g_game.overlay_dirty = 0;
+                // Expiry first: a message that just ran out makes this
+                // frame's redraw, which leaves it out.
+                messages_expire(g_game.message_list, &g_game.overlay_dirty, SDL_GetTicks());
+                if (g_game.overlay_dirty) {
+                    overlay_clear(g_game.overlay);
+                    // The HUD, the breath bar and the cursor arrow are drawn
+                    // here as they arrive.
+                    if (g_game.fonts_ok)
+                        messages_draw(g_game.message_list, g_game.overlay, &g_game.fonts[0], &g_game.fonts[2]);
+                    g_game.overlay_dirty = 0;
+                }
                 overlay_present(g_game.overlay, w, h);
             }
             break;
