@@ -11,20 +11,6 @@
 
 typedef std::vector<u8> Bytes;
 
-static DemoKv6Logic ctrl(i32 op, std::vector<i32> values, const char *flags = "")
-{
-    Bytes data = kv6_ints(values);
-    if (flags[0]) {
-        data.resize(16, 0);
-        data.insert(data.end(), flags, flags + strlen(flags) + 1);
-    }
-    return DemoKv6Logic{"CTRL", op, data, 0};
-}
-
-static DemoKv6Logic stru(i32 id, std::vector<i32> values)
-{
-    return DemoKv6Logic{"STRU", id, kv6_ints(values), 0};
-}
 
 static DemoKv6Logic link(i32 id, i32 type = 1)
 {
@@ -73,7 +59,7 @@ struct ControllerFixture : ::testing::Test {
 
 TEST_F(ControllerFixture, DoorWithoutReversingFlagOpensOnce)
 {
-    u32 door = add(7, {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {100, 0, 0, 1000}), stru(121, {55})});
+    u32 door = add(7, {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {100, 0, 0, 1000}), kv6_stru(121, {55})});
     build();
     use(door, 0);
     ASSERT_EQ(sounds.count, 1u);
@@ -95,7 +81,7 @@ TEST_F(ControllerFixture, DoorWithoutReversingFlagOpensOnce)
 
 TEST_F(ControllerFixture, ReversingDoorRunsBackAndForth)
 {
-    u32 door = add(7, {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {100, 0, -40, 1000}, "r")});
+    u32 door = add(7, {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {100, 0, -40, 1000}, "r")});
     build();
     const f32 after[] = {100, 0, 100, 0};
     for (u32 i = 0; i < 4; i++) {
@@ -108,7 +94,7 @@ TEST_F(ControllerFixture, ReversingDoorRunsBackAndForth)
 
 TEST_F(ControllerFixture, TriggerNeedsOneOfItsOps)
 {
-    u32 plate = add(1, {ctrl(CONTROLLER_OP_TOUCH, {}), ctrl(CONTROLLER_OP_MOVE, {0, 10, 0, 100})});
+    u32 plate = add(1, {kv6_ctrl(CONTROLLER_OP_TOUCH, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, 10, 0, 100})});
     build();
     use(plate, 0);
     EXPECT_FALSE(set.controllers[plate].active);
@@ -119,10 +105,10 @@ TEST_F(ControllerFixture, TriggerNeedsOneOfItsOps)
 
 TEST_F(ControllerFixture, LinksStartWithTheControllerOrAfterItsChain)
 {
-    u32 lever = add(1, {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {0, 0, 10, 100}), link(2)});
-    u32 door = add(2, {ctrl(CONTROLLER_OP_MOVE, {100, 0, 0, 1000})});
-    u32 slow = add(3, {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_CHAIN, {0, 2000}), link(4)});
-    u32 far = add(4, {ctrl(CONTROLLER_OP_MOVE, {100, 0, 0, 1000})});
+    u32 lever = add(1, {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, 0, 10, 100}), link(2)});
+    u32 door = add(2, {kv6_ctrl(CONTROLLER_OP_MOVE, {100, 0, 0, 1000})});
+    u32 slow = add(3, {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_CHAIN, {0, 2000}), link(4)});
+    u32 far = add(4, {kv6_ctrl(CONTROLLER_OP_MOVE, {100, 0, 0, 1000})});
     build();
     use(lever, 0);
     use(slow, 0);
@@ -140,8 +126,8 @@ TEST_F(ControllerFixture, LinksStartWithTheControllerOrAfterItsChain)
 
 TEST_F(ControllerFixture, SpentDoorDoesNotRunItsLinksAgain)
 {
-    u32 lever = add(1, {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {0, 0, 10, 100}), link(2)});
-    u32 gate = add(2, {ctrl(CONTROLLER_OP_MOVE, {100, 0, 0, 500}, "R")});
+    u32 lever = add(1, {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, 0, 10, 100}), link(2)});
+    u32 gate = add(2, {kv6_ctrl(CONTROLLER_OP_MOVE, {100, 0, 0, 500}, "R")});
     build();
     use(lever, 0);
     run(10, 1000);
@@ -154,7 +140,7 @@ TEST_F(ControllerFixture, SpentDoorDoesNotRunItsLinksAgain)
 
 TEST_F(ControllerFixture, LoopingLiftGoesUpAndDown)
 {
-    u32 lift = add(5, {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {0, -100, 0, 1000}, "C")});
+    u32 lift = add(5, {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, -100, 0, 1000}, "C")});
     build();
     use(lift, 0);
     const struct { u32 t; f32 y; } at[] = {{500, -50}, {1000, -100}, {1500, -50}, {2000, 0}, {2500, -50}, {3000, -100}};
@@ -169,11 +155,11 @@ TEST_F(ControllerFixture, LoopingLiftGoesUpAndDown)
 
 TEST_F(ControllerFixture, SeventeenthSoundIsDropped)
 {
-    std::vector<DemoKv6Logic> main = {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {1, 0, 0, 10}),
-                                      stru(121, {1})};
+    std::vector<DemoKv6Logic> main = {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {1, 0, 0, 10}),
+                                      kv6_stru(121, {1})};
     for (i32 i = 0; i < 16; i++) main.push_back(link(100 + i));
     u32 first = add(1, main);
-    for (i32 i = 0; i < 16; i++) add(100 + i, {ctrl(CONTROLLER_OP_MOVE, {1, 0, 0, 10}), stru(121, {2 + i})});
+    for (i32 i = 0; i < 16; i++) add(100 + i, {kv6_ctrl(CONTROLLER_OP_MOVE, {1, 0, 0, 10}), kv6_stru(121, {2 + i})});
     build();
     use(first, 0);
     ASSERT_EQ(sounds.count, CONTROLLER_SOUND_MAX);
@@ -184,9 +170,9 @@ TEST_F(ControllerFixture, SeventeenthSoundIsDropped)
 
 TEST_F(ControllerFixture, StartsAtItsEndAndRotationsWrap)
 {
-    u32 shut = add(1, {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {0, 0, 64, 100}, "R"),
-                       stru(120, {})}, 10, 0, 0);
-    u32 wheel = add(2, {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_ROTATE, {0, 1536, 0, 1000}, "R")});
+    u32 shut = add(1, {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, 0, 64, 100}, "R"),
+                       kv6_stru(120, {})}, 10, 0, 0);
+    u32 wheel = add(2, {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_ROTATE, {0, 1536, 0, 1000}, "R")});
     build();
     EXPECT_EQ(set.controllers[shut].position[2], 64);
     EXPECT_TRUE(set.controllers[shut].changed);
@@ -208,8 +194,8 @@ TEST_F(ControllerFixture, StartsAtItsEndAndRotationsWrap)
 
 TEST_F(ControllerFixture, CarriesThePlayer)
 {
-    u32 pad = add(1, {ctrl(CONTROLLER_OP_USE, {}), link(2, 2)});
-    u32 beam = add(2, {ctrl(CONTROLLER_OP_MOVE, {0, 0, 500, 1000})}, 100, 0, 100);
+    u32 pad = add(1, {kv6_ctrl(CONTROLLER_OP_USE, {}), link(2, 2)});
+    u32 beam = add(2, {kv6_ctrl(CONTROLLER_OP_MOVE, {0, 0, 500, 1000})}, 100, 0, 100);
     (void)pad;
     build();
     ASSERT_TRUE(set.controllers[beam].carries_player);
@@ -247,8 +233,8 @@ TEST_F(ControllerFixture, MalformedLogicFailsTheBuild)
 // collision object follows.
 TEST_F(ControllerFixture, BodyRidesALiftAndAPlatform)
 {
-    u32 lift = add(1, {ctrl(CONTROLLER_OP_TOUCH, {}), ctrl(CONTROLLER_OP_MOVE, {0, -200, 0, 2000}, "R")}, 0, 0, 0);
-    u32 raft = add(2, {ctrl(CONTROLLER_OP_TOUCH, {}), ctrl(CONTROLLER_OP_MOVE, {300, 0, 0, 1500})}, 0, 0, 500);
+    u32 lift = add(1, {kv6_ctrl(CONTROLLER_OP_TOUCH, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, -200, 0, 2000}, "R")}, 0, 0, 0);
+    u32 raft = add(2, {kv6_ctrl(CONTROLLER_OP_TOUCH, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {300, 0, 0, 1500})}, 0, 0, 500);
     build();
     TestLevel tl;
     tl.floor(-1000, -1000, 1000, 1000, 100);  // the ground, 100 below both
@@ -290,8 +276,8 @@ TEST_F(ControllerFixture, BodyRidesALiftAndAPlatform)
 
 TEST_F(ControllerFixture, TriggerRecordTargetSendsTheMoveThere)
 {
-    u32 mover = add(1, {ctrl(CONTROLLER_OP_USE, {40, -20, 300}), ctrl(CONTROLLER_OP_MOVE, {999, 0, 0, 1000})}, 10, 0, 0);
-    u32 plain = add(2, {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {30, 0, 0, 1000})}, 10, 0, 0);
+    u32 mover = add(1, {kv6_ctrl(CONTROLLER_OP_USE, {40, -20, 300}), kv6_ctrl(CONTROLLER_OP_MOVE, {999, 0, 0, 1000})}, 10, 0, 0);
+    u32 plain = add(2, {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {30, 0, 0, 1000})}, 10, 0, 0);
     build();
     use(mover, 0);
     use(plain, 0);

@@ -19,20 +19,6 @@ static u64 test_ticks_ns()
     return g_clock_ns;
 }
 
-static DemoKv6Logic ctrl(i32 op, std::vector<i32> values, const char *flags = "")
-{
-    Bytes data = kv6_ints(values);
-    if (flags[0]) {
-        data.resize(16, 0);
-        data.insert(data.end(), flags, flags + strlen(flags) + 1);
-    }
-    return DemoKv6Logic{"CTRL", op, data, 0};
-}
-
-static DemoKv6Logic stru(i32 id, std::vector<i32> values)
-{
-    return DemoKv6Logic{"STRU", id, kv6_ints(values), 0};
-}
 
 static DemoKv6Logic door_to(const char *level, i32 arrival)
 {
@@ -88,7 +74,7 @@ struct TestLevelDesc {
         f.pos[0] = x;
         f.pos[1] = y;
         f.pos[2] = z;
-        f.logic = {stru(101, {arrival})};
+        f.logic = {kv6_stru(101, {arrival})};
         file.flats.push_back(f);
     }
     void floor(f32 x0, f32 z0, f32 x1, f32 z1, f32 y, const char *material = "FLOOR")
@@ -230,7 +216,7 @@ TEST_F(PlayFixture, WalkingIntoADoorOpensItAndTheWayThrough)
     TestLevelDesc &l = levels["a.kv6"];
     l.floor(-500, -500, 500, 1500, 0);
     u32 door = l.object("door", 0, 0, 400,
-                        {ctrl(CONTROLLER_OP_TOUCH_SIDE, {}), ctrl(CONTROLLER_OP_MOVE, {0, -200, 0, 500}, "R")}, 64,
+                        {kv6_ctrl(CONTROLLER_OP_TOUCH_SIDE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, -200, 0, 500}, "R")}, 64,
                         -192, 0, 8);
     l.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
     ASSERT_TRUE(enter("a.kv6", 0, 0));
@@ -259,10 +245,10 @@ TEST_F(PlayFixture, UsedDoorWithReversingFlagRunsOutAndBack)
     TestLevelDesc &l = levels["a.kv6"];
     l.floor(-500, -500, 500, 500, 0);
     u32 door =
-        l.object("door", 0, 0, 150, {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {0, -180, 0, 600}, "R")}, 64,
+        l.object("door", 0, 0, 150, {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, -180, 0, 600}, "R")}, 64,
                  -192, 0, 8);
     u32 plain = l.object("door", 300, 0, 150,
-                         {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {0, -180, 0, 600})}, 64, -192, 0, 8);
+                         {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, -180, 0, 600})}, 64, -192, 0, 8);
     l.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
     l.file.views.push_back({1, 0, {300, -10, 0}, {0, 0, 0}, 64});
     ASSERT_TRUE(enter("a.kv6", 0, 0));
@@ -299,7 +285,7 @@ TEST_F(PlayFixture, LiftCarriesThePlayerUpAndDown)
     TestLevelDesc &l = levels["a.kv6"];
     l.floor(-500, -500, 500, 500, 0);
     u32 lift =
-        l.object("lift", 0, 0, 0, {ctrl(CONTROLLER_OP_TOUCH, {}), ctrl(CONTROLLER_OP_MOVE, {0, -200, 0, 2000}, "RC")},
+        l.object("lift", 0, 0, 0, {kv6_ctrl(CONTROLLER_OP_TOUCH, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, -200, 0, 2000}, "RC")},
                  64, -16, 0, 64);
     l.file.views.push_back({0, 0, {0, -40, 0}, {0, 0, 0}, 64});
     ASSERT_TRUE(enter("a.kv6", 0, 0));
@@ -325,7 +311,7 @@ static void two_levels(std::map<std::string, TestLevelDesc> *levels, u32 *slide,
     TestLevelDesc &a = (*levels)["a.kv6"];
     a.floor(-800, -900, 800, 900, 0);
     *slide = a.object("door", 300, 0, -620,
-                      {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {0, -180, 0, 300}, "R")}, 64, -192, 0, 8);
+                      {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, -180, 0, 300}, "R")}, 64, -192, 0, 8);
     *boat = a.object("boat", -300, -30, -400, {}, 30, 0, 40, 100);
     a.object("door", -300, 0, 300, {door_to("b", 0)}, 64, -192, 0, 8);
     a.object("crate", 600, 0, 600, {}, 32, -64, 0, 32);    // object 3: taken out of play
@@ -440,7 +426,7 @@ TEST_F(PlayFixture, ThirtyThreeLeftLevelsKeepThirtyTwo)
     for (int i = 0; i <= 33; i++) {
         TestLevelDesc &l = levels["l" + std::to_string(i) + ".kv6"];
         l.floor(-500, -500, 500, 500, 0);
-        l.object("door", 0, 0, 300, {ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {0, -100, 0, 100}, "R")}, 64,
+        l.object("door", 0, 0, 300, {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, -100, 0, 100}, "R")}, 64,
                  -192, 0, 8);
     }
     ASSERT_TRUE(enter("l0.kv6", -1, 0));
@@ -661,7 +647,7 @@ TEST_F(PlayFixture, LockedDoorNeitherOpensNorLeads)
     TestLevelDesc &l = levels["a.kv6"];
     l.floor(-500, -500, 500, 500, 0);
     u32 door = l.object("door", 0, 0, 150,
-                        {stru(103, {1}), ctrl(CONTROLLER_OP_USE, {}), ctrl(CONTROLLER_OP_MOVE, {0, -180, 0, 300}, "R"),
+                        {kv6_stru(103, {1}), kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, -180, 0, 300}, "R"),
                          door_to("b", 0)},
                         64, -192, 0, 8);
     l.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
@@ -683,8 +669,8 @@ TEST_F(PlayFixture, UsingAnObjectWithAnInscriptionPostsIt)
 {
     TestLevelDesc &l = levels["a.kv6"];
     l.floor(-500, -500, 500, 500, 0);
-    u32 plain = l.object("post", 0, 0, 150, {ctrl(CONTROLLER_OP_USE, {})}, 64, -192, 0, 8);
-    l.object("sign", 300, 0, 150, {ctrl(CONTROLLER_OP_USE, {}), stru(114, {7})}, 64, -192, 0, 8);
+    u32 plain = l.object("post", 0, 0, 150, {kv6_ctrl(CONTROLLER_OP_USE, {})}, 64, -192, 0, 8);
+    l.object("sign", 300, 0, 150, {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_stru(114, {7})}, 64, -192, 0, 8);
     l.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
     ASSERT_TRUE(enter("a.kv6", 0, 0));
     (void)plain;

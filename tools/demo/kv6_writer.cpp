@@ -27,6 +27,21 @@ std::vector<u8> kv6_ints(const std::vector<i32> &values)
     return out;
 }
 
+DemoKv6Logic kv6_ctrl(i32 op, const std::vector<i32> &values, const char *flags)
+{
+    std::vector<u8> data = kv6_ints(values);
+    if (flags[0]) {
+        data.resize(16, 0);
+        data.insert(data.end(), flags, flags + strlen(flags) + 1);
+    }
+    return DemoKv6Logic{"CTRL", op, data, 0};
+}
+
+DemoKv6Logic kv6_stru(i32 id, const std::vector<i32> &values)
+{
+    return DemoKv6Logic{"STRU", id, kv6_ints(values), 0};
+}
+
 std::vector<u8> kv6_logic_chunk(const DemoKv6Logic &logic)
 {
     std::vector<u8> body;

@@ -72,6 +72,11 @@ std::vector<u8> kv6_write_level(const DemoKv6Level &level);
 std::vector<u8> kv6_chunk(const char *tag, const std::vector<u8> &payload);
 // Little-endian i32 values back to back (RAWD data and fixed-size fields).
 std::vector<u8> kv6_ints(const std::vector<i32> &values);
+// A CTRL record: its op, its values, and a flag string (such as "R" or
+// "RC") after the first 16 bytes when one is given.
+DemoKv6Logic kv6_ctrl(i32 op, const std::vector<i32> &values, const char *flags = "");
+// A STRU record of the given type holding the values.
+DemoKv6Logic kv6_stru(i32 id, const std::vector<i32> &values);
 // The chunk of one logic record.
 std::vector<u8> kv6_logic_chunk(const DemoKv6Logic &logic);
 // Appends b to a.
