@@ -87,6 +87,19 @@ static bool bench_setup()
     return b.largest != nullptr;
 }
 
+// The largest demo level loaded with the default settings; false (the
+// benchmark skipped) when it does not load.
+static bool load_largest(benchmark::State &state, RenderSettings *settings, LevelScene *scene)
+{
+    BenchGl &b = g_bench;
+    render_settings_default(settings);
+    if (scene_load_level(scene, b.res, &b.vfs, b.largest->file, b.largest, 0, settings, nullptr, 0) != STATUS_OK) {
+        state.SkipWithError("level did not load");
+        return false;
+    }
+    return true;
+}
+
 static void BM_SceneLoad(benchmark::State &state)
 {
     BenchGl &b = g_bench;
@@ -108,12 +121,8 @@ static void BM_MeshBuild(benchmark::State &state)
 {
     BenchGl &b = g_bench;
     RenderSettings settings;
-    render_settings_default(&settings);
     LevelScene scene{};
-    if (scene_load_level(&scene, b.res, &b.vfs, b.largest->file, b.largest, 0, &settings, nullptr, 0) != STATUS_OK) {
-        state.SkipWithError("level did not load");
-        return;
-    }
+    if (!load_largest(state, &settings, &scene)) return;
     Arena arena;
     arena_init(&arena, 0);
     for (auto _ : state) {
@@ -128,14 +137,9 @@ static void BM_MeshBuild(benchmark::State &state)
 
 static void BM_RendererCreate(benchmark::State &state)
 {
-    BenchGl &b = g_bench;
     RenderSettings settings;
-    render_settings_default(&settings);
     LevelScene scene{};
-    if (scene_load_level(&scene, b.res, &b.vfs, b.largest->file, b.largest, 0, &settings, nullptr, 0) != STATUS_OK) {
-        state.SkipWithError("level did not load");
-        return;
-    }
+    if (!load_largest(state, &settings, &scene)) return;
     for (auto _ : state) {
         Renderer *r = nullptr;
         if (render_create(&scene.mesh, &scene.level, nullptr, &r) != STATUS_OK) state.SkipWithError("renderer");
@@ -147,14 +151,9 @@ static void BM_RendererCreate(benchmark::State &state)
 
 static void BM_Frame(benchmark::State &state)
 {
-    BenchGl &b = g_bench;
     RenderSettings settings;
-    render_settings_default(&settings);
     LevelScene scene{};
-    if (scene_load_level(&scene, b.res, &b.vfs, b.largest->file, b.largest, 0, &settings, nullptr, 0) != STATUS_OK) {
-        state.SkipWithError("level did not load");
-        return;
-    }
+    if (!load_largest(state, &settings, &scene)) return;
     settings.classic = (u8)state.range(0);
     Camera camera{0, 0, 0, 0, 0, 0.9272935f};
     scene_start_position(&scene, -1, &camera);
