@@ -291,16 +291,6 @@ void event_dispatch(const SDL_Event *e)
     }
 }
 
-// A frame of a mode that has nothing of its own to show yet: the window
-// cleared to black.
-static void draw_blank(int w, int h)
-{
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, w, h);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
 static void draw_messages()
 {
     messages_expire(g_game.message_list, &g_game.overlay_dirty, SDL_GetTicks());
@@ -363,10 +353,8 @@ void main_loop_run()
         case GAME_MODE_PLAY:
             play_frame((f64)(now - prev) / 1e9);
             if (g_game.mode != GAME_MODE_PLAY) break;
-            if (g_game.scene.loaded)
-                view_draw(w, h, (f64)(now - start) / 1e9);
-            else
-                draw_blank(w, h);
+            // Play is entered only with its level loaded into the scene.
+            view_draw(w, h, (f64)(now - start) / 1e9);
             if (g_game.overlay) {
                 // Expiry first: a message that just ran out makes this
                 // frame's redraw, which leaves it out.
