@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../tools/demo/kva_writer.h"
+#include "../tools/writers/kva_writer.h"
 #include "gamedata/lzss.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
