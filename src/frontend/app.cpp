@@ -4,6 +4,7 @@
 #include <SDL3/SDL_main.h>
 
 #include <cstdarg>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,12 +15,15 @@
 #include "frontend/modes.h"
 #include "frontend/options.h"
 #include "frontend/settings.h"
+#include "frontend/startup_screen.h"
 #include "frontend/startup.h"
 #include "render/gl.h"
 
 Game g_game;
 
 // Vertical field of view of the camera: 2 * atan(1/2).
+// The startup screen writes its screenshot after this long, as play does.
+static constexpr u32 STARTUP_SCREENSHOT_DELAY_MS = 3000;
 static constexpr f32 CAMERA_FIELD_OF_VIEW = 0.9272935f;
 
 void app_fatal(SDL_Window *window, const char *format, ...)
@@ -159,6 +163,29 @@ static void startup_read_settings(const AppOptions *o)
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, ms);
 }
 
+// Without a folder from the command line or the environment the startup
+// screen asks for one, starting from the remembered folder; a new choice is
+// remembered in settings.ini. False when the player cancelled.
+static bool startup_ask_folder(const AppOptions *o)
+{
+    char text[1024];
+    snprintf(text, sizeof text, "%s", g_game.install_dir);
+    StartupHook hook{(void *)g_game.screenshot_path, STARTUP_SCREENSHOT_DELAY_MS, app_screenshot_write};
+    if (!startup_screen_run(g_game.window, g_game.picture, text, sizeof text, &hook)) return false;
+    // The folder is remembered whole, so a relative one typed here still
+    // names it when the program is next started from elsewhere.
+    char absolute[PATH_MAX];
+    if (realpath(text, absolute) && strlen(absolute) < sizeof text) strcpy(text, absolute);
+    if (strcmp(text, g_game.install_dir) != 0) {
+        snprintf(g_game.install_dir, sizeof g_game.install_dir, "%s", text);
+        char path[1024];
+        settings_path(path, sizeof path);
+        SettingsTargets targets{&g_game.panels, &g_game.controls, o->keys_given, g_game.install_dir};
+        if (settings_write(path, &targets) != STATUS_OK) log_message(LOG_WARN, "cannot write %s", path);
+    }
+    return true;
+}
+
 // The installation check; fatal on failure.
 static bool startup_installation(const char *folder)
 {
@@ -242,12 +269,11 @@ int app_main(int argc, char **argv)
 
     const char *folder = options.data_dir;
     if (!folder || !*folder) {
-        // The startup screen that asks for the folder is not part of this
-        // build; without a folder the game cannot start, which ends the
-        // program as a cancelled startup screen does.
-        fprintf(stderr, "velmorane: startup screen: %s\n", status_text(STATUS_UNSUPPORTED));
-        app_shutdown();
-        return APP_EXIT_OK;
+        if (!startup_ask_folder(&options)) {
+            app_shutdown();
+            return APP_EXIT_OK;
+        }
+        folder = g_game.install_dir;
     }
     if (!startup_installation(folder)) return APP_EXIT_FATAL;
 
