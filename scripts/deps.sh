@@ -11,7 +11,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 want="${1:-build}"
 prefix="$here/.deps/sdl3"
 
-build_pkgs=(cmake ninja-build g++ pkg-config libstb-dev googletest libgtest-dev
+build_pkgs=(cmake ninja-build g++ pkg-config libvorbis-dev googletest libgtest-dev
     libgl-dev libegl-dev libbenchmark-dev vorbis-tools)
 # What SDL3's own build needs for a window, GL and sound on X11 and Wayland.
 sdl_build_pkgs=(dpkg-dev libx11-dev libxext-dev libxrandr-dev libxcursor-dev

@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
-
+#include "audio/music.h"
 #include "core/log.h"
 
 static constexpr u32 HANDLE_SLOT_MASK = 0xFF;
@@ -247,16 +245,15 @@ Status audio_play_music(AudioDevice *dev, const void *data, u64 len, u8 loop, f3
     if (dev == nullptr) return STATUS_INVALID_ARGUMENT;
     audio_stop_music(dev);
     if (len > INT_MAX) return STATUS_UNSUPPORTED;
-    int error = 0;
-    stb_vorbis *decoder = stb_vorbis_open_memory((const unsigned char *)data, (int)len, &error, nullptr);
-    if (decoder == nullptr) return STATUS_MALFORMED_DATA;
-    stb_vorbis_info info = stb_vorbis_get_info(decoder);
+    MusicDecoder *decoder = nullptr;
+    Status st = music_open(data, len, &decoder);
+    if (st != STATUS_OK) return st;
     dev->music_decoder = decoder;
     dev->music_loop = loop;
     dev->music_finished = 0;
-    dev->music_channels = info.channels < 2 ? 1 : 2;
+    dev->music_channels = music_channels(decoder);
 
-    SDL_AudioSpec source{SDL_AUDIO_S16LE, (int)dev->music_channels, (int)info.sample_rate};
+    SDL_AudioSpec source{SDL_AUDIO_S16LE, (int)dev->music_channels, (int)music_rate(decoder)};
     dev->music_stream = SDL_CreateAudioStream(&source, &dev->device_spec);
     if (dev->music_stream == nullptr || !SDL_SetAudioStreamGain(dev->music_stream, gain) ||
         !SDL_SetAudioStreamGetCallback(dev->music_stream, audio_music_callback, dev) ||
@@ -277,7 +274,7 @@ void audio_stop_music(AudioDevice *dev)
     if (dev == nullptr) return;
     if (dev->music_stream) SDL_DestroyAudioStream(dev->music_stream);
     dev->music_stream = nullptr;
-    if (dev->music_decoder) stb_vorbis_close(dev->music_decoder);
+    music_close(dev->music_decoder);
     dev->music_decoder = nullptr;
 }
 
@@ -298,14 +295,13 @@ void SDLCALL audio_music_callback(void *user, SDL_AudioStream *stream, int addit
     (void)total;
     AudioDevice *dev = (AudioDevice *)user;
     if (additional <= 0) return;
-    short buffer[AUDIO_CALLBACK_FRAMES * 2];
+    i16 buffer[MUSIC_READ_FRAMES * MUSIC_MAX_CHANNELS];
     int channels = (int)dev->music_channels;
     bool rewound = false;
     while (!dev->music_finished) {
-        int n = stb_vorbis_get_samples_short_interleaved(dev->music_decoder, channels, buffer,
-                                                         channels * (int)AUDIO_CALLBACK_FRAMES);
+        int n = (int)music_read(dev->music_decoder, buffer, MUSIC_READ_FRAMES);
         if (n <= 0) {
-            if (dev->music_loop && !rewound && stb_vorbis_seek_start(dev->music_decoder)) {
+            if (dev->music_loop && !rewound && music_rewind(dev->music_decoder)) {
                 rewound = true;
                 continue;
             }

@@ -11,7 +11,7 @@
 #include "core/status.h"
 #include "core/types.h"
 
-struct stb_vorbis;
+struct MusicDecoder;
 
 constexpr u32 AUDIO_VOICE_COUNT = 64;
 constexpr u32 AUDIO_CALLBACK_FRAMES = 1024;  // most frames a callback puts in one step
@@ -56,7 +56,7 @@ struct AudioDevice {
     AudioVoice voices[AUDIO_VOICE_COUNT];
     u32 generation;  // the last one handed out
     SDL_AudioStream *music_stream;
-    stb_vorbis *music_decoder;
+    MusicDecoder *music_decoder;
     u32 music_channels;  // 1 or 2
     u8 music_loop;
     u8 music_finished;  // set on the audio thread once the decoder ran dry
@@ -81,8 +81,9 @@ void audio_voice_stop(AudioDevice *dev, VoiceHandle handle);
 u8 audio_voice_is_playing(AudioDevice *dev, VoiceHandle handle);
 
 // Ogg Vorbis from memory, replacing any music playing. STATUS_UNSUPPORTED
-// above INT_MAX bytes, STATUS_MALFORMED_DATA when it is not Vorbis,
-// STATUS_IO_ERROR when SDL fails. data must outlive the music.
+// above INT_MAX bytes, STATUS_MALFORMED_DATA when it is not a Vorbis stream
+// the decoder opens (a damaged file among them), STATUS_IO_ERROR when SDL
+// fails. data must outlive the music.
 Status audio_play_music(AudioDevice *dev, const void *data, u64 len, u8 loop, f32 gain);
 void audio_set_music_gain(AudioDevice *dev, f32 gain);  // dev may be null
 void audio_stop_music(AudioDevice *dev);

@@ -216,8 +216,7 @@ static void startup_read_levels_txt()
 
 static void startup_read_title_music()
 {
-    char path[32];
-    snprintf(path, sizeof path, "MUSIC/Track%02d.ogg", 6);
+    const char *path = TITLE_MUSIC_PATH;
     u8 *bytes = nullptr;
     u64 size = 0;
     if (vfs_read_all(&g_game.vfs, path, &g_game.data_arena, &bytes, &size) == STATUS_OK) {

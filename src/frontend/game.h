@@ -34,6 +34,9 @@
 #include "render/scene.h"
 #include "world/play.h"
 
+// The title's music, read once at start-up.
+constexpr const char *TITLE_MUSIC_PATH = "MUSIC/Track06.ogg";
+
 typedef u32 GameMode;
 
 enum : GameMode {
@@ -99,7 +102,7 @@ struct Game {
     u8 cursor_held;             // the cursor action freed the captured mouse while held
     AudioDevice *audio;         // null when running silent
     SoundSystem sound;          // effects, positional and ambient sounds, music
-    const u8 *title_music;      // "MUSIC/Track06.ogg", null when missing
+    const u8 *title_music;      // TITLE_MUSIC_PATH, null when missing or damaged
     u64 title_music_size;
     u8 music_off;               // the 'm' key paused the whole device
     GameMode mode;              // GAME_MODE_QUIT until the first mode is entered

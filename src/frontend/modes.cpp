@@ -52,10 +52,15 @@ void title_enter()
     const Image *title = g_game.resources ? res_get_image_first(g_game.resources, "mult01.kvi") : nullptr;
     if (!title || picture_upload_image(g_game.picture, title) != STATUS_OK)
         log_message(LOG_WARN, "cannot show %s", "mult01.kvi");
-    if (g_game.audio && g_game.title_music &&
-        audio_play_music(g_game.audio, g_game.title_music, g_game.title_music_size, 1, g_game.sound.music_volume) !=
-            STATUS_OK)
-        log_message(LOG_WARN, "cannot play the title music");
+    if (g_game.audio && g_game.title_music) {
+        Status st =
+            audio_play_music(g_game.audio, g_game.title_music, g_game.title_music_size, 1, g_game.sound.music_volume);
+        if (st != STATUS_OK) {
+            // Said once: the title goes on silent, also when it is entered again.
+            log_message(LOG_WARN, "cannot play the title music (%s: %s)", TITLE_MUSIC_PATH, status_text(st));
+            g_game.title_music = nullptr;
+        }
+    }
 }
 
 void mode_enter_video(const char *path, const char *next_level, i32 caption, u8 wait_for_key)

@@ -13,9 +13,7 @@
 #include <thread>
 #include <vector>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
-
+#include "audio/music.h"
 #include "support/temp_dir.h"
 #include "wav_writer.h"
 
@@ -46,18 +44,18 @@ static std::vector<u8> make_ogg(const TempDir &dir, u16 channels, u32 rate, u32 
     return ogg;
 }
 
-// Everything stb_vorbis decodes from the file, as the music voice asks for it.
-static std::vector<i16> decode_all(const std::vector<u8> &ogg, int channels)
+// Everything the music decoder gives for the file, as the music voice asks
+// for it (the decoder itself is checked against oggdec in music_test).
+static std::vector<i16> decode_all(const std::vector<u8> &ogg, u32 channels)
 {
-    int error = 0;
-    stb_vorbis *v = stb_vorbis_open_memory(ogg.data(), (int)ogg.size(), &error, nullptr);
+    MusicDecoder *dec = nullptr;
     std::vector<i16> out;
-    if (v == nullptr) return out;
-    short buffer[2048];
-    int n;
-    while ((n = stb_vorbis_get_samples_short_interleaved(v, channels, buffer, channels * 1024)) > 0)
-        out.insert(out.end(), buffer, buffer + n * channels);
-    stb_vorbis_close(v);
+    if (music_open(ogg.data(), ogg.size(), &dec) != STATUS_OK) return out;
+    EXPECT_EQ(music_channels(dec), channels);
+    i16 buffer[MUSIC_READ_FRAMES * MUSIC_MAX_CHANNELS];
+    u32 n;
+    while ((n = music_read(dec, buffer, MUSIC_READ_FRAMES)) > 0) out.insert(out.end(), buffer, buffer + n * channels);
+    music_close(dec);
     return out;
 }
 

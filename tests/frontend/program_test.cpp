@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exe_writer.h"
+#include "support/ogg_damage.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -196,6 +197,30 @@ TEST(Program, TheTitleMusicPlaysUnlessMuted)
             if (v > 1000 || v < -1000) loud++;
         }
         EXPECT_GT(loud, 1000u);
+    }
+}
+
+// A damaged title track is one warning naming it; the title still comes up.
+TEST(Program, ADamagedTitleTrackIsOneWarning)
+{
+    namespace fs = std::filesystem;
+    std::string bytes = read_file(VM_DEMO_DIR "/MUSIC/Track06.ogg");
+    const std::vector<u8> track(bytes.begin(), bytes.end());
+    for (auto damage : {ogg_damage_comment_length, ogg_damage_vendor_length}) {
+        TempDir home, copy, out;
+        fs::copy(VM_DEMO_DIR, copy.path, fs::copy_options::recursive);
+        std::vector<u8> ogg = damage(track);
+        write_file(copy.file("MUSIC/Track06.ogg"), std::string(ogg.begin(), ogg.end()));
+        std::string png = out.file("shot.png");
+        ProgramResult r = run_velmorane({"--data", copy.path, "--no-intro", "--size", "64x64", "--screenshot", png},
+                                        home.path, {"SDL_AUDIO_DRIVER=dummy"}, 30);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const std::string warning = "cannot play the title music (MUSIC/Track06.ogg: ";
+        size_t at = r.err.find(warning);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << r.err;
+        PngHeader h;
+        EXPECT_TRUE(read_png_header(png, &h));
     }
 }
 
