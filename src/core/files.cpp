@@ -19,20 +19,47 @@ Status file_size(const char *path, u64 *size)
     return STATUS_OK;
 }
 
+static Status kind_of(const struct stat *st)
+{
+    if (S_ISDIR(st->st_mode)) return STATUS_NOT_FOUND;
+    return S_ISREG(st->st_mode) ? STATUS_OK : STATUS_NOT_A_FILE;
+}
+
+Status file_open_regular(const char *path, FILE **out)
+{
+    *out = nullptr;
+    struct stat st;
+    if (stat(path, &st) != 0) return STATUS_NOT_FOUND;
+    Status kind = kind_of(&st);
+    if (kind != STATUS_OK) return kind;
+    // Non-blocking, in case a FIFO took the file's place since the stat; the
+    // open file's own kind is what counts.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return STATUS_NOT_FOUND;
+    kind = fstat(fd, &st) != 0 ? STATUS_IO_ERROR : kind_of(&st);
+    int flags = kind == STATUS_OK ? fcntl(fd, F_GETFL) : -1;
+    if (kind == STATUS_OK && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) kind = STATUS_IO_ERROR;
+    FILE *f = kind == STATUS_OK ? fdopen(fd, "rb") : nullptr;
+    if (f == nullptr) {
+        close(fd);
+        return kind == STATUS_OK ? STATUS_IO_ERROR : kind;
+    }
+    *out = f;
+    return STATUS_OK;
+}
+
 Status file_read_all(const char *path, Arena *arena, u8 **buffer, u64 *length)
 {
     *buffer = nullptr;
     *length = 0;
-    FILE *f = fopen(path, "rb");
-    if (!f) return STATUS_NOT_FOUND;
-    Status result = STATUS_OK;
+    FILE *f = nullptr;
+    Status result = file_open_regular(path, &f);
+    if (result != STATUS_OK) return result;
     struct stat st;
     u8 *b = nullptr;
     u64 n = 0;
     if (fstat(fileno(f), &st) != 0 || st.st_size < 0) {
         result = STATUS_IO_ERROR;
-    } else if (S_ISDIR(st.st_mode)) {
-        result = STATUS_NOT_FOUND;
     } else {
         n = (u64)st.st_size;
         b = n < UINT64_MAX ? (u8 *)arena_alloc(arena, n + 1, 16) : nullptr;

@@ -3,6 +3,8 @@
 // Buffers read here belong to the caller's arena. Main thread only.
 #pragma once
 
+#include <cstdio>
+
 #include "core/arena.h"
 #include "core/status.h"
 
@@ -10,8 +12,14 @@
 Status file_size(const char *path, u64 *size);
 // The whole file in a new arena buffer (alignment 16) of length + 1 bytes
 // with a NUL after the data. Cannot open (or a folder): STATUS_NOT_FOUND;
-// size unreadable or a short read: STATUS_IO_ERROR.
+// anything else that is not a regular file: STATUS_NOT_A_FILE, told before
+// it is opened; size unreadable or a short read: STATUS_IO_ERROR.
 Status file_read_all(const char *path, Arena *arena, u8 **buffer, u64 *length);
+// Opens a regular file for reading, or gives STATUS_NOT_FOUND (missing, a
+// folder, cannot open) or STATUS_NOT_A_FILE (a FIFO, device or socket). The
+// kind is looked at before opening and again on the open file, and the open
+// never waits, so a FIFO put in a file's place cannot hang the program.
+Status file_open_regular(const char *path, FILE **out);
 // Creates or truncates the file and writes the bytes; a failed open, a short
 // write or a failed close is STATUS_IO_ERROR. A length of 0 writes an empty file.
 Status file_write_all(const char *path, const void *data, u64 length);

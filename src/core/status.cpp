@@ -1,7 +1,7 @@
 #include "core/status.h"
 
 static const char *const STATUS_TEXTS[] = {
-    "ok", "invalid argument", "out of memory", "I/O error", "not found", "malformed data", "unsupported",
+    "ok", "invalid argument", "out of memory", "I/O error", "not found", "malformed data", "unsupported", "not a file",
 };
 
 const char *status_text(Status status)

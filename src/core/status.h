@@ -14,6 +14,7 @@ enum : Status {
     STATUS_NOT_FOUND = 4,
     STATUS_MALFORMED_DATA = 5,
     STATUS_UNSUPPORTED = 6,
+    STATUS_NOT_A_FILE = 7,  // a FIFO, a device or a socket where a file should be
 };
 
 // Constant text of a status; "unknown error" for any value not listed above.

@@ -1,5 +1,7 @@
 #include "core/stream.h"
 
+#include "core/files.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -34,11 +36,12 @@ static void memory_close(ReadStream *stream)
 Status stream_open_file(const char *path, ReadStream **stream)
 {
     *stream = nullptr;
-    FILE *f = fopen(path, "rb");
-    if (!f) return STATUS_NOT_FOUND;
+    FILE *f = nullptr;
+    Status opened = file_open_regular(path, &f);
+    if (opened != STATUS_OK) return opened;
     // The size comes from the open file itself, so it describes what is read.
     struct stat st;
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode) || st.st_size < 0) {
+    if (fstat(fileno(f), &st) != 0 || st.st_size < 0) {
         fclose(f);
         return STATUS_NOT_FOUND;
     }

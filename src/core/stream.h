@@ -24,7 +24,9 @@ struct ReadStream {
 };
 
 // A host file: STATUS_NOT_FOUND when it is missing, a folder or cannot be
-// opened; a failed seek or a short read later is STATUS_IO_ERROR.
+// opened, STATUS_NOT_A_FILE when it is not a regular file (never opened
+// then, so a FIFO cannot block); a failed seek or a short read later is
+// STATUS_IO_ERROR.
 Status stream_open_file(const char *path, ReadStream **stream);
 // A block the caller keeps alive until the stream is closed; a null base
 // with a non-zero size is STATUS_INVALID_ARGUMENT.

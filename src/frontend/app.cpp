@@ -207,10 +207,11 @@ static void startup_read_levels_txt()
 {
     u8 *text = nullptr;
     u64 length = 0;
-    if (vfs_read_all(&g_game.vfs, "GAMEDATA/LEVELS.TXT", &g_game.data_arena, &text, &length) != STATUS_OK ||
-        levels_txt_parse((const char *)text, length, &g_game.data_arena, &g_game.levels_txt) != STATUS_OK) {
+    Status st = vfs_read_all(&g_game.vfs, "GAMEDATA/LEVELS.TXT", &g_game.data_arena, &text, &length);
+    if (st == STATUS_OK) st = levels_txt_parse((const char *)text, length, &g_game.data_arena, &g_game.levels_txt);
+    if (st != STATUS_OK) {
         g_game.levels_txt = LevelsTxt{};
-        log_message(LOG_WARN, "cannot read LEVELS.TXT");
+        log_message(LOG_WARN, "cannot read LEVELS.TXT: %s", status_text(st));
     }
 }
 

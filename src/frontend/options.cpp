@@ -100,11 +100,27 @@ static bool race_is_known(const char *code)
     return false;
 }
 
+// One side of WxH: decimal digits up to the stop character, read without
+// overflow and held to what a window can be.
+static bool parse_side(const char **text, char stop, i32 *side)
+{
+    const char *p = *text;
+    u64 v = 0;
+    if (*p < '0' || *p > '9') return false;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        v = v * 10 + (u64)(*p - '0');
+        if (v > (u64)APP_MAX_WINDOW_SIDE) return false;
+    }
+    if (*p != stop || v < (u64)APP_MIN_WINDOW_SIDE) return false;
+    *side = (i32)v;
+    *text = p + (stop ? 1 : 0);
+    return true;
+}
+
 static bool parse_size(const char *text, i32 *w, i32 *h)
 {
-    int a, b;
-    if (sscanf(text, "%dx%d", &a, &b) != 2) return false;
-    if (a < APP_MIN_WINDOW_SIDE || b < APP_MIN_WINDOW_SIDE) return false;
+    i32 a = 0, b = 0;
+    if (!parse_side(&text, 'x', &a) || !parse_side(&text, 0, &b)) return false;
     *w = a;
     *h = b;
     return true;

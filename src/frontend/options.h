@@ -29,6 +29,7 @@ enum OptionsResult : u32 {
 };
 
 constexpr i32 APP_MIN_WINDOW_SIDE = 64;
+constexpr i32 APP_MAX_WINDOW_SIDE = 16384;  // past this no GL or X server makes a window
 
 // Defaults; data_dir is the given environment value (may be null).
 void options_default(AppOptions *options, const char *env_data_dir);

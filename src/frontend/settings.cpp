@@ -36,9 +36,10 @@ void settings_read(const char *path, const SettingsTargets *t)
     u8 *text = nullptr;
     u64 length = 0;
     IniDocument doc;
-    if (file_read_all(path, &scratch, &text, &length) != STATUS_OK ||
-        ini_parse((const char *)text, length, &scratch, &doc, nullptr) != STATUS_OK) {
-        log_message(LOG_WARN, "%s: not read", path);
+    Status st = file_read_all(path, &scratch, &text, &length);
+    if (st == STATUS_OK) st = ini_parse((const char *)text, length, &scratch, &doc, nullptr);
+    if (st != STATUS_OK) {
+        log_message(LOG_WARN, "%s: not read (%s)", path, status_text(st));
         arena_free(&scratch);
         return;
     }

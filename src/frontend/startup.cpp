@@ -12,8 +12,9 @@ bool startup_read_game_exe()
 {
     u8 *bytes = nullptr;
     u64 size = 0;
-    if (vfs_read_all(&g_game.vfs, "GAME.EXE", &g_game.data_arena, &bytes, &size) != STATUS_OK) {
-        log_message(LOG_WARN, "cannot read GAME.EXE: no items or messages");
+    Status st = vfs_read_all(&g_game.vfs, "GAME.EXE", &g_game.data_arena, &bytes, &size);
+    if (st != STATUS_OK) {
+        log_message(LOG_WARN, "cannot read GAME.EXE: %s: no items or messages", status_text(st));
         return false;
     }
     g_game.game_exe = bytes;

@@ -68,8 +68,11 @@ Status res_read_file(ResourceManager *manager, const char *name, Arena *arena, u
     *length = 0;
     char path[PATH_BUFFER_SIZE];
     if (!path_join(path, sizeof path, DATA_FOLDER, name)) return STATUS_INVALID_ARGUMENT;
-    // A loose file always wins: it is how the game's files are patched.
-    if (vfs_exists(manager->vfs, path) == STATUS_OK) return vfs_read_all(manager->vfs, path, arena, buffer, length);
+    // A loose file always wins: it is how the game's files are patched. One
+    // that is there but is no file (a FIFO) is told, not passed over.
+    Status loose = vfs_exists(manager->vfs, path);
+    if (loose == STATUS_OK) return vfs_read_all(manager->vfs, path, arena, buffer, length);
+    if (loose == STATUS_NOT_A_FILE) return loose;
     KvaArchive *archive = res_archive_for(manager, name);
     if (!archive) return STATUS_NOT_FOUND;
     const KvaEntry *entry = kva_find_name(archive, name);

@@ -72,6 +72,33 @@ TEST_F(FilesFixture, MissingFilesAndFolders)
     EXPECT_EQ(size, 0u);
 }
 
+// What is not a regular file is refused before it is opened: a FIFO with no
+// writer would block the open forever, a device would read without end.
+TEST_F(FilesFixture, OnlyRegularFilesAreRead)
+{
+    std::string fifo = dir.file("GAME.EXE");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string link = dir.file("link");
+    ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+    for (const std::string &p : {fifo, link, std::string("/dev/zero"), std::string("/dev/null")}) {
+        u8 *buf = (u8 *)1;
+        u64 len = 5;
+        EXPECT_EQ(file_read_all(p.c_str(), &arena, &buf, &len), STATUS_NOT_A_FILE) << p;
+        EXPECT_EQ(buf, nullptr);
+        EXPECT_EQ(len, 0u);
+        FILE *f = (FILE *)1;
+        EXPECT_EQ(file_open_regular(p.c_str(), &f), STATUS_NOT_A_FILE) << p;
+        EXPECT_EQ(f, nullptr);
+    }
+    write_file(dir.file("plain"), "x");
+    std::string plain_link = dir.file("plain-link");
+    ASSERT_EQ(symlink(dir.file("plain").c_str(), plain_link.c_str()), 0);
+    u8 *buf = nullptr;
+    u64 len = 0;
+    EXPECT_EQ(file_read_all(plain_link.c_str(), &arena, &buf, &len), STATUS_OK);  // a link to a file is a file
+    EXPECT_EQ(len, 1u);
+}
+
 TEST_F(FilesFixture, WriteAllFailuresAreIoErrors)
 {
     // A full disk shows only when the buffered bytes are flushed.

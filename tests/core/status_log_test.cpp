@@ -21,7 +21,8 @@ TEST(Status, TextsOfEveryCode)
         {STATUS_NOT_FOUND, "not found"},
         {STATUS_MALFORMED_DATA, "malformed data"},
         {STATUS_UNSUPPORTED, "unsupported"},
-        {7, "unknown error"},
+        {STATUS_NOT_A_FILE, "not a file"},
+        {8, "unknown error"},
         {0xFFFFFFFFu, "unknown error"},
     };
     for (const Case &c : cases) EXPECT_STREQ(status_text(c.status), c.text) << c.status;

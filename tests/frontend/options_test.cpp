@@ -39,6 +39,13 @@ TEST(Options, ResultOfEveryKindOfCommandLine)
         {{"--size", "640x63"}, OPTIONS_BAD},
         {{"--size", "640"}, OPTIONS_BAD},
         {{"--size", "64x64"}, OPTIONS_RUN},
+        {{"--size", "16384x16384"}, OPTIONS_RUN},
+        {{"--size", "16385x64"}, OPTIONS_BAD},          // above what a window may be
+        {{"--size", "100000x100000"}, OPTIONS_BAD},
+        {{"--size", "99999999999x64"}, OPTIONS_BAD},     // would overflow an int
+        {{"--size", "64x18446744073709551617"}, OPTIONS_BAD},
+        {{"--size", "-640x480"}, OPTIONS_BAD},
+        {{"--size", "640x480x2"}, OPTIONS_BAD},
         {{"--level"}, OPTIONS_BAD},               // a value is needed
         {{"-h", "--screenshot"}, OPTIONS_HELP},
         {{"--NO-INTRO"}, OPTIONS_BAD},            // options are case-sensitive

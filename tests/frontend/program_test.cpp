@@ -31,6 +31,8 @@ TEST(Program, CommandLineExitCodesAndWhereTheHelpGoes)
         {{"--bogus", "-h"}, 2, ERR},
         {{"-h", "--bogus"}, 0, OUT},
         {{"--size", "63x480"}, 2, ERR},
+        {{"--size", "100000x100000"}, 2, ERR},
+        {{"--size", "99999999999x64"}, 2, ERR},
         {{"--race", "BR"}, 2, ERR},
         {{"--keys", "azerty"}, 2, ERR},
         {{"--screenshot"}, 2, ERR},

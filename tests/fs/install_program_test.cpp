@@ -3,6 +3,8 @@
 // opened is only a warning.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -24,6 +26,43 @@ TEST(InstallProgram, StartsFromTheCdImageAsFromThePlainFolder)
     std::string a = read_file(plain_png), b = read_file(cd_png);
     ASSERT_FALSE(a.empty());
     EXPECT_TRUE(a == b) << "the screenshots differ";
+}
+
+// A FIFO where a file should be (a stray mkfifo, a broken copy) is named as
+// "not a file" and the program goes on: it never waits on it.
+TEST(InstallProgram, WhatIsNotAFileIsNamedAndNeverOpened)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char *file;  // below the installation, or below the settings folder with "settings:"
+        std::vector<std::string> args;
+        const char *told;
+    } cases[] = {
+        {"GAME.EXE", {}, "[warn] cannot read GAME.EXE: not a file"},
+        {"GAMEDATA/LEVELS.TXT", {}, "[warn] cannot read LEVELS.TXT: not a file"},
+        {"GAMEDATA/l1shore.kv6", {"--level", "l1shore.kv6"}, "velmorane: cannot load l1shore.kv6: not a file"},
+        {"settings:settings.ini", {}, "settings.ini: not read (not a file)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir home, copy, out;
+        fs::copy(VM_DEMO_DIR, copy.path, fs::copy_options::recursive);
+        std::string file = c.file, target;
+        if (file.rfind("settings:", 0) == 0) {
+            fs::create_directories(home.path + "/Velmorane/Velmorane");
+            target = home.path + "/Velmorane/Velmorane/" + file.substr(9);
+        } else {
+            target = copy.file(file);
+            fs::remove(target);
+        }
+        ASSERT_EQ(mkfifo(target.c_str(), 0644), 0);
+        std::vector<std::string> args{"--data", copy.path, "--no-intro", "--size", "64x64", "--screenshot",
+                                      out.file("shot.png")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProgramResult r = run_velmorane(args, home.path, {"SDL_VIDEO_DRIVER=offscreen"}, 30);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+    }
 }
 
 TEST(InstallProgram, ABrokenImageIsAWarningAndTheFolderStillPlays)
