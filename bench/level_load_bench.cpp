@@ -72,6 +72,7 @@ static LevelBytes load_demo_level()
     for (const std::string &t : textures) out.images.push_back(read_or_die(res, t + ".kvi"));
     arena_free(&arena);
     res_manager_free(res);
+    vfs_free(&vfs);
     out.total = out.level.size();
     for (const auto &m : out.models) out.total += m.size();
     for (const auto &i : out.images) out.total += i.size();

@@ -108,5 +108,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     res_manager_free(g_res);
+    vfs_free(&vfs);
     return 0;
 }

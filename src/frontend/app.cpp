@@ -92,6 +92,7 @@ static void app_shutdown()
     SDL_Quit();
     res_manager_free(g_game.resources);
     g_game.resources = nullptr;
+    vfs_free(&g_game.vfs);
     // After the archives, whose streams may read from the image.
     cdimage_close(g_game.cd_image);
     g_game.cd_image = nullptr;
@@ -194,6 +195,11 @@ static bool startup_installation(const char *folder)
         return false;
     }
     vfs_init(&g_game.vfs);
+    // Folders the game writes may lie inside the installation; their
+    // listings are read anew on every lookup.
+    const char *written[] = {g_game.saves_dir, g_game.classes_dir};
+    for (const char *folder_written : written)
+        if (folder_written[0]) vfs_keep_fresh(&g_game.vfs, folder_written);
     if (install_mount_data(&g_game.install, &g_game.vfs, &g_game.cd_image) != STATUS_OK ||
         res_manager_create(&g_game.vfs, &g_game.resources) != STATUS_OK) {
         app_fatal(g_game.window, "Cannot open the game's files in '%s'.", folder);

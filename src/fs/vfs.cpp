@@ -7,6 +7,18 @@
 void vfs_init(Vfs *vfs)
 {
     memset(vfs, 0, sizeof *vfs);
+    dircache_init(&vfs->folders);
+}
+
+void vfs_free(Vfs *vfs)
+{
+    dircache_free(&vfs->folders);
+    vfs_init(vfs);
+}
+
+Status vfs_keep_fresh(Vfs *vfs, const char *folder)
+{
+    return dircache_keep_fresh(&vfs->folders, folder);
 }
 
 static Status vfs_add(Vfs *vfs, VfsMountKind kind, const char *path, CdImage *image)
@@ -35,11 +47,12 @@ Status vfs_mount_image(Vfs *vfs, CdImage *image, const char *folder)
     return vfs_add(vfs, VFS_MOUNT_IMAGE_DIR, folder, image);
 }
 
-static Status vfs_open_in(const VfsMount *m, const char *relative, ReadStream **stream)
+static Status vfs_open_in(Vfs *vfs, const VfsMount *m, const char *relative, ReadStream **stream)
 {
     char path[PATH_BUFFER_SIZE];
     if (m->kind == VFS_MOUNT_DIR) {
-        if (path_resolve(m->path, relative, path, sizeof path) != STATUS_OK || !path_is_file(path))
+        bool folder = true;
+        if (dircache_resolve(&vfs->folders, m->path, relative, path, sizeof path, &folder) != STATUS_OK || folder)
             return STATUS_NOT_FOUND;
         return stream_open_file(path, stream);
     }
@@ -51,7 +64,7 @@ Status vfs_open(Vfs *vfs, const char *relative, ReadStream **stream)
 {
     *stream = nullptr;
     for (u32 i = vfs->mount_count; i-- > 0;) {
-        Status st = vfs_open_in(&vfs->mounts[i], relative, stream);
+        Status st = vfs_open_in(vfs, &vfs->mounts[i], relative, stream);
         if (st != STATUS_NOT_FOUND) return st;
     }
     return STATUS_NOT_FOUND;

@@ -1,13 +1,16 @@
 // The virtual file system: game files named by relative paths such as
 // "GAMEDATA/LEVELS.TXT", looked up in up to 16 mounts (host folders or
-// folders inside a CD image) from the newest to the oldest. The Vfs is the
-// caller's record; mounted images are borrowed and must outlive it.
+// folders inside a CD image) from the newest to the oldest. Host folders are
+// listed once and kept (the installation does not change while the program
+// runs); vfs_free releases those listings. The Vfs is the caller's record;
+// mounted images are borrowed and must outlive it.
 #pragma once
 
 #include "core/arena.h"
 #include "core/status.h"
 #include "core/stream.h"
 #include "fs/cdimage.h"
+#include "fs/dircache.h"
 
 typedef u32 VfsMountKind;
 
@@ -27,9 +30,15 @@ struct VfsMount {
 struct Vfs {
     VfsMount mounts[VFS_MAX_MOUNTS];
     u32 mount_count;
+    DirCache folders;  // the host mounts' listings
 };
 
 void vfs_init(Vfs *vfs);
+// Frees the kept listings; the Vfs is empty afterwards, as after vfs_init.
+void vfs_free(Vfs *vfs);
+// A host folder the program writes into (saves, classes): never kept, even
+// inside a mounted folder, so files written there are found.
+Status vfs_keep_fresh(Vfs *vfs, const char *folder);
 // STATUS_NOT_FOUND unless the path is an existing folder; STATUS_INVALID_ARGUMENT
 // when all mounts are taken or the path has 1024 or more characters.
 Status vfs_mount_dir(Vfs *vfs, const char *folder);

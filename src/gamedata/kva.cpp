@@ -1,5 +1,6 @@
 #include "gamedata/kva.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/bytes.h"
@@ -12,6 +13,7 @@ static constexpr u64 KVA_ARENA_BLOCK = 65536;
 static Status kva_fail(KvaArchive *a, ReadStream *stream, Status st)
 {
     if (a) {
+        namemap_free(&a->index);
         arena_free(&a->arena);
         free(a);
     }
@@ -25,6 +27,7 @@ Status kva_open(ReadStream *stream, KvaArchive **archive)
     KvaArchive *a = (KvaArchive *)calloc(1, sizeof *a);
     if (!a) return kva_fail(nullptr, stream, STATUS_OUT_OF_MEMORY);
     arena_init(&a->arena, KVA_ARENA_BLOCK);
+    namemap_init(&a->index);
 
     u8 head[KVA_HEADER_SIZE];
     Status st = stream_read_at(stream, 0, head, sizeof head);
@@ -60,6 +63,16 @@ Status kva_open(ReadStream *stream, KvaArchive **archive)
         if (dir_start - p < e->size) return kva_fail(a, stream, STATUS_MALFORMED_DATA);
         e->offset = p;
         p += e->size;
+        // Lookups go through the index, so a name costs the same in a small
+        // archive as in a large one; the first of equal names stays found.
+        char key[KVA_NAME_LENGTH + 1];
+        const char *name = e->name;
+        if (kind == KVA_KIND_NUMBERED) {
+            snprintf(key, sizeof key, "%u", e->number);
+            name = key;
+        }
+        if (!namemap_get(&a->index, name, nullptr) && namemap_put(&a->index, name, e) != STATUS_OK)
+            return kva_fail(a, stream, STATUS_OUT_OF_MEMORY);
     }
     if (p < dir_start)
         log_message(LOG_WARN, "KVA: %llu unaccounted bytes before directory", (unsigned long long)(dir_start - p));
@@ -85,23 +98,26 @@ void kva_close(KvaArchive *archive)
 {
     if (!archive) return;
     stream_close(archive->stream);
+    namemap_free(&archive->index);
     arena_free(&archive->arena);
     free(archive);
 }
 
 const KvaEntry *kva_find_name(const KvaArchive *archive, const char *name)
 {
-    for (u32 i = 0; i < archive->entry_count; i++)
-        if (ascii_casecmp(archive->entries[i].name, name) == 0) return &archive->entries[i];
-    return nullptr;
+    // Numbered entries all have the empty name.
+    if (archive->kind != KVA_KIND_NAMED) return name[0] == 0 && archive->entry_count ? &archive->entries[0] : nullptr;
+    void *entry = nullptr;
+    return namemap_get(&archive->index, name, &entry) ? (const KvaEntry *)entry : nullptr;
 }
 
 const KvaEntry *kva_find_number(const KvaArchive *archive, u16 number)
 {
     if (archive->kind != KVA_KIND_NUMBERED) return nullptr;
-    for (u32 i = 0; i < archive->entry_count; i++)
-        if (archive->entries[i].number == number) return &archive->entries[i];
-    return nullptr;
+    char key[8];
+    snprintf(key, sizeof key, "%u", number);
+    void *entry = nullptr;
+    return namemap_get(&archive->index, key, &entry) ? (const KvaEntry *)entry : nullptr;
 }
 
 Status kva_read_raw(KvaArchive *archive, const KvaEntry *entry, Arena *arena, u8 **buffer, u64 *length)

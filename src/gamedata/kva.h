@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/arena.h"
+#include "core/namemap.h"
 #include "core/status.h"
 #include "core/stream.h"
 #include "fs/vfs.h"
@@ -30,6 +31,7 @@ struct KvaArchive {
     u16 kind;
     u32 entry_count;
     KvaEntry *entries;  // in arena, directory order
+    NameMap index;      // name (or decimal number) -> the first such entry
     Arena arena;
 };
 

@@ -182,6 +182,7 @@ protected:
     {
         sound_shutdown(&ss);
         audio_close_device(dev);
+        vfs_free(&vfs);
         SDL_Quit();
     }
     AudioVoice *voice(VoiceHandle h) { return &dev->voices[(h & 0xFF) - 1]; }
@@ -460,6 +461,7 @@ TEST(SoundSystemSilent, WithoutADeviceNothingPlays)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(ss.cache_count, 0u);
     sound_shutdown(&ss);
+    vfs_free(&vfs);
 }
 
 TEST(SoundSystemSilent, AMissingBankIsOneWarning)
@@ -481,6 +483,7 @@ TEST(SoundSystemSilent, AMissingBankIsOneWarning)
     sound_shutdown(&ss);
     EXPECT_EQ(ss.device, nullptr);
     audio_close_device(dev);
+    vfs_free(&vfs);
     SDL_Quit();
 }
 
@@ -529,5 +532,6 @@ TEST(DemoSounds, TheDemoInstallationsSoundsPlay)
     arena_free(&arena);
     sound_shutdown(&ss);
     audio_close_device(dev);
+    vfs_free(&vfs);
     SDL_Quit();
 }

@@ -84,6 +84,7 @@ TEST(Install, TheFolderWinsOverTheImagesGameFolderWhichWinsOverItsRoot)
     EXPECT_EQ(vfs_text(&vfs, "rootonly.txt"), "image root");
     EXPECT_EQ(vfs_text(&vfs, "GAMEDATA/3D.KVA"), "archive");
     EXPECT_EQ(vfs_text(&vfs, "GAMEDATA/LEVELS.TXT"), "l1.kv6\n");
+    vfs_free(&vfs);
     cdimage_close(image);
 }
 
@@ -106,4 +107,5 @@ TEST(Install, AnImageThatCannotBeOpenedIsAWarning)
     EXPECT_NE(err.find("[warn] could not open CD image " + dir.file("game.ins") + ": not found\n"), std::string::npos)
         << err;
     EXPECT_EQ(vfs_text(&vfs, "gamedata/levels.txt"), "l1.kv6\n");
+    vfs_free(&vfs);
 }

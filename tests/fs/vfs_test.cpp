@@ -69,6 +69,7 @@ TEST(Vfs, NewestMountAnswersFirst)
         EXPECT_EQ(st, c.status) << c.name;
         EXPECT_EQ(vfs_exists(&vfs, c.name), c.status) << c.name;
     }
+    vfs_free(&vfs);
 }
 
 TEST(Vfs, MountsAreRefusedPastTheLimitAndForMissingFolders)
@@ -85,6 +86,7 @@ TEST(Vfs, MountsAreRefusedPastTheLimitAndForMissingFolders)
     EXPECT_EQ(vfs.mount_count, VFS_MAX_MOUNTS);
     Status st;
     EXPECT_EQ(open_text(&vfs, "A.TXT", &st), "a");
+    vfs_free(&vfs);
 }
 
 TEST(Vfs, ImageFoldersAndAnErrorThatStopsTheSearch)
@@ -129,5 +131,6 @@ TEST(Vfs, ImageFoldersAndAnErrorThatStopsTheSearch)
     std::string long_name(1020, 'n');
     EXPECT_EQ(open_text(&vfs, long_name.c_str(), &st), "");
     EXPECT_EQ(st, STATUS_INVALID_ARGUMENT) << "KORVANAT/ and the name exceed a path";
+    vfs_free(&vfs);
     cdimage_close(image);
 }

@@ -237,4 +237,5 @@ TEST_F(Mgtxt, DemoInstallationTablesParse)
         EXPECT_GE(defs.count, 2u) << name;
     }
     res_manager_free(res);
+    vfs_free(&vfs);
 }

@@ -29,7 +29,11 @@ struct ResourceFixture : ::testing::Test {
         ASSERT_EQ(vfs_mount_dir(&vfs, VM_DEMO_DIR), STATUS_OK);
         ASSERT_EQ(res_manager_create(&vfs, &res), STATUS_OK);
     }
-    void TearDown() override { res_manager_free(res); }
+    void TearDown() override
+    {
+        res_manager_free(res);
+        vfs_free(&vfs);
+    }
     void mount_overlay()
     {
         ASSERT_EQ(path_make_dirs(overlay.file("GAMEDATA").c_str()), STATUS_OK);
@@ -137,6 +141,7 @@ TEST(ResourceArchives, ArchiveThatCannotBeOpenedIsReportedOnce)
     EXPECT_EQ(count_of(err, "cannot open GAMEDATA/3D.KVA"), 1) << err;
     EXPECT_EQ(count_of(err, "[warn] model a.3d: malformed data\n"), 1) << err;
     res_manager_free(res);
+    vfs_free(&vfs);
     res_manager_free(nullptr);
 }
 

@@ -171,6 +171,7 @@ TEST_F(TalkTableTest, DemoConversationReadFromCompressedArchiveEntry)
     ASSERT_EQ(res_read_file(res, "kepB.txt", &arena, &text, &length), STATUS_OK);
     TalkTable t = parse(std::string((const char *)text, length));
     res_manager_free(res);
+    vfs_free(&vfs);
 
     i32 node = talktable_find_row(&t, 0, 1, "KP001");
     ASSERT_GE(node, 0);

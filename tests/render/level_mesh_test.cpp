@@ -84,6 +84,7 @@ struct MeshFixture : ::testing::Test {
     {
         arena_free(&arena);
         res_manager_free(res);
+        vfs_free(&vfs);
     }
     void put(const std::string &name, const std::vector<u8> &bytes)
     {

@@ -291,6 +291,7 @@ struct RendererFixture : GlWindowFixture {
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
         g_case_resources = nullptr;
         res_manager_free(res);  // the scene's images are no longer read after drawing
+        vfs_free(&vfs);
     }
 };
 
@@ -422,6 +423,7 @@ TEST_F(RendererFixture, DemoLevelInBothLooks)
     scene_unload(&scene);
     arena_free(&arena);
     res_manager_free(res);
+    vfs_free(&vfs);
 }
 
 // The layout's 640x480 space inside the window's centred 4:3 area, in GL's

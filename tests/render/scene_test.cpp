@@ -22,6 +22,9 @@ struct SceneFixture : GlWindowFixture {
     {
         GlWindowFixture::SetUp();
         vfs_init(&vfs);
+        // The cases write their level files into the mounted folder as they
+        // go, which an installation never sees while the game runs.
+        vfs_keep_fresh(&vfs, files.dir.path.c_str());
         ASSERT_EQ(vfs_mount_dir(&vfs, files.dir.path.c_str()), STATUS_OK);
         ASSERT_EQ(res_manager_create(&vfs, &res), STATUS_OK);
         render_settings_default(&settings);
@@ -31,6 +34,7 @@ struct SceneFixture : GlWindowFixture {
     {
         scene_unload(&scene);
         res_manager_free(res);
+        vfs_free(&vfs);
         GlWindowFixture::TearDown();
     }
     Status load(const DemoKv6Level &level, const LevelsTxtEntry *entry, f32 fog_scale = 0,
