@@ -5,17 +5,7 @@
 #include "core/types.h"
 #include "gamedata/item_tables.h"
 #include "gamedata/mgtxt.h"
-
-// What the item code needs of the game's tables; kept in the game record.
-// A null tables pointer means there are no items.
-struct ItemCatalog {
-    const ItemTables *tables;
-    const MagicItemDefs *magic_general;
-    const MagicItemDefs *magic_special;
-    char **image_names;        // KVI.KVA's entry names without extension
-    u32 image_name_count;
-    u8 female;
-};
+#include "world/items.h"
 
 // Posting an on-screen message, one callback per kind of context record.
 void messages_post_cb(void *user, const char *text);
