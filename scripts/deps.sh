@@ -18,7 +18,7 @@ sdl_build_pkgs=(dpkg-dev libx11-dev libxext-dev libxrandr-dev libxcursor-dev
     libxfixes-dev libxi-dev libxss-dev libxtst-dev libxkbcommon-dev
     libwayland-dev wayland-protocols libdecor-0-dev libgles-dev libdrm-dev
     libgbm-dev libasound2-dev libpulse-dev libudev-dev)
-test_pkgs=(xvfb xauth libgl1-mesa-dri pngcheck python3 clang libclang-rt-14-dev imagemagick python3-lzss genisoimage bchunk sox ffmpeg xdotool x11-apps)
+test_pkgs=(xvfb xauth libgl1-mesa-dri pngcheck python3 python3-networkx clang libclang-rt-14-dev imagemagick python3-lzss genisoimage bchunk sox ffmpeg xdotool x11-apps)
 
 missing_pkgs() {
     local p
