@@ -157,7 +157,8 @@ static void startup_read_settings(const AppOptions *o)
     controls_init(&g_game.controls, o->original_layout);
     char path[1024];
     settings_path(path, sizeof path);
-    SettingsTargets targets{&g_game.panels, &g_game.controls, o->keys_given, g_game.install_dir};
+    SettingsTargets targets{&g_game.panels, &g_game.controls, o->keys_given, g_game.install_dir,
+                            &g_game.frame_rate_cap};
     settings_read(path, &targets);
     char ms[16];
     snprintf(ms, sizeof ms, "%u", controls_double_click_ms(&g_game.controls));

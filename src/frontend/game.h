@@ -131,6 +131,7 @@ struct Game {
 
     Controls controls;          // key bindings and mouse settings
     PanelState panels;          // the in-game pages and the screen settings
+    u32 frame_rate_cap;         // frames a second at most (settings.ini), 0 no cap
 
     u8 fonts_ok;                // FONT0001, FONT0003 and FONT0008 read: messages can show
     u8 overlay_dirty;

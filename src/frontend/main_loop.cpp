@@ -312,6 +312,17 @@ static void video_frame()
         mode_video_finished();
 }
 
+// The frame-rate cap: a frame that took less than its share of a second
+// waits out the rest after the swap. The one place the program paces its
+// frames.
+static void frame_cap_wait(u64 frame_start_ns)
+{
+    if (g_game.frame_rate_cap == 0) return;
+    u64 period = 1000000000ull / g_game.frame_rate_cap;
+    u64 now = SDL_GetTicksNS();
+    if (now - frame_start_ns < period) SDL_DelayPrecise(period - (now - frame_start_ns));
+}
+
 void main_loop_run()
 {
     u64 start = SDL_GetTicksNS();
@@ -382,6 +393,7 @@ void main_loop_run()
 
         SDL_GL_SwapWindow(g_game.window);
         if (g_game.mode == GAME_MODE_QUIT) break;
+        frame_cap_wait(now);
         prev = now;
     }
 }

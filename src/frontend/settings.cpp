@@ -20,12 +20,29 @@ void settings_path(char *buffer, u64 size)
     SDL_free(pref);
 }
 
-static void read_screen(const IniSection *s, PanelState *panels)
+// A whole number of at most four digits; anything else is not taken.
+static bool read_small_number(const char *v, u32 *out)
 {
+    if (!v || !*v) return false;
+    u32 n = 0, digits = 0;
+    for (; *v; v++, digits++) {
+        if (*v < '0' || *v > '9' || digits >= 4) return false;
+        n = n * 10 + (u32)(*v - '0');
+    }
+    *out = n;
+    return true;
+}
+
+static void read_screen(const IniSection *s, const SettingsTargets *t)
+{
+    PanelState *panels = t->panels;
     const char *v = ini_section_get(s, "view_size");
     if (v && v[0] >= '0' && v[0] <= '7' && v[1] == 0) panels->view_size = v[0] - '0';
     if ((v = ini_section_get(s, "low_resolution"))) panels->low_resolution = strcmp(v, "no") != 0;
     if ((v = ini_section_get(s, "help_popups"))) panels->help_popups = strcmp(v, "no") != 0;
+    u32 cap;
+    if (t->frame_rate_cap && read_small_number(ini_section_get(s, "frame_rate_cap"), &cap))
+        *t->frame_rate_cap = cap < FRAME_RATE_CAP_MAX ? cap : FRAME_RATE_CAP_MAX;
 }
 
 void settings_read(const char *path, const SettingsTargets *t)
@@ -65,7 +82,7 @@ void settings_read(const char *path, const SettingsTargets *t)
             const char *dir = ini_section_get(s, "dir");
             if (dir) snprintf(t->install_dir, 1024, "%s", dir);
         } else if (strcmp(s->name, "screen") == 0) {
-            read_screen(s, t->panels);
+            read_screen(s, t);
         }
     }
     arena_free(&scratch);
@@ -82,6 +99,8 @@ Status settings_write(const char *path, const SettingsTargets *t)
     ini_write_keyf(&b, "low_resolution", "the view drawn at half size and doubled", "%s",
                    t->panels->low_resolution ? "yes" : "no");
     ini_write_key_string(&b, "help_popups", t->panels->help_popups ? "yes" : "no");
+    if (t->frame_rate_cap)
+        ini_write_keyf(&b, "frame_rate_cap", "frames a second at most, 0 no cap", "%u", *t->frame_rate_cap);
     controls_write(t->controls, &b);
     if (t->install_dir[0]) {
         ini_write_section(&b, "data");

@@ -11,7 +11,11 @@ struct SettingsTargets {
     Controls *controls;
     u8 keys_given;            // --keys: the bindings and layout stay as given
     char *install_dir;        // 1024 bytes
+    u32 *frame_rate_cap;      // frames a second at most, 0 none; null: not kept
 };
+
+// The highest frame-rate cap the file can ask for.
+constexpr u32 FRAME_RATE_CAP_MAX = 1000;
 
 // The file's path, "" when there is no preference folder.
 void settings_path(char *buffer, u64 size);

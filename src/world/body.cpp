@@ -14,6 +14,11 @@ static const f32 FEET_SPHERE = 16.0f;
 static const f32 PROBE_DEPTH = 200.0f;
 static const f32 STEP_DOWN = 25.0f;
 static const u32 MAX_WALL_CONTACTS = 32;
+static const u32 MAX_PLATFORM_CONTACTS = 16;
+static const f32 STEEP_SLIDE_MAX = 32.0f;  // how far one step slides a body down a steep face
+// The cosine of the walkable-slope limit: a face whose normal is nearer the
+// horizontal than this is a wall, whatever the frame length.
+static const f32 WALKABLE_MIN_NORMAL_Y = std::cos(BODY_MAX_SLOPE_DEGREES * 3.14159265f / 180.0f);
 
 void body_init(Body *body, const f32 position[3], f32 yaw)
 {
@@ -101,12 +106,19 @@ static f32 wall_between(const CollisionWorld *world, const f32 from[3], const f3
             normal[1] = hz;
         }
     }
-    f32 lift = LINE_HEIGHT * shape_scale(height);
-    f32 a[3] = {from[0], from[1] - lift, from[2]};
-    f32 b[3] = {to[0], to[1] - lift, to[2]};
-    f32 fraction;
-    i32 line_object;
-    *blocked = collision_line_of_sight(world, a, b, &fraction, &line_object);
+    // The line 30 above the feet, and one through each sphere's centre, so
+    // a wall no thicker than a triangle is met however far the step goes.
+    const f32 scale = shape_scale(height);
+    const f32 lines[4] = {LINE_HEIGHT, SPHERES[0][0], SPHERES[1][0], SPHERES[2][0]};
+    *blocked = false;
+    i32 line_object = -1;
+    for (int i = 0; i < 4 && !*blocked; i++) {
+        f32 lift = lines[i] * scale;
+        f32 a[3] = {from[0], from[1] - lift, from[2]};
+        f32 b[3] = {to[0], to[1] - lift, to[2]};
+        f32 fraction;
+        *blocked = collision_line_of_sight(world, a, b, &fraction, &line_object);
+    }
     *touched = first_object >= 0 ? first_object : (*blocked ? line_object : -1);
     return best;
 }
@@ -118,19 +130,99 @@ f32 body_wall_contact(const CollisionWorld *world, const Body *body, const f32 w
     return wall_between(world, from, wanted, body->height, move, normal, blocked, touched);
 }
 
-// The highest ground along a vertical segment from top to bottom at (x, z).
+enum GroundKind { GROUND_NONE, GROUND_WALKABLE, GROUND_STEEP };
+
+struct Ground {
+    GroundKind kind;
+    f32 y;
+    i32 object;
+    f32 downhill[2];  // a steep face's horizontal normal, pointing down its slope
+    f32 slope;        // a steep face's vertical over horizontal normal part
+};
+
+// The first face along a vertical segment from top to bottom at (x, z):
+// ground to stand on when it is no steeper than the walkable limit.
+static Ground ground_below(const CollisionWorld *world, f32 x, f32 z, f32 top, f32 bottom)
+{
+    Ground g{};
+    g.object = -1;
+    f32 a[3] = {x, top, z}, b[3] = {x, bottom, z};
+    CollisionHit hit;
+    if (!collision_segment_hit(world, a, b, &hit)) return g;
+    g.y = top + hit.fraction * (bottom - top);
+    g.object = hit.object;
+    f32 ny = std::fabs(hit.normal[1]);
+    if (ny >= WALKABLE_MIN_NORMAL_Y) {
+        g.kind = GROUND_WALKABLE;
+        return g;
+    }
+    g.kind = GROUND_STEEP;
+    // Face up (y grows downward): the horizontal part then points downhill.
+    f32 up = hit.normal[1] > 0 ? -1.0f : 1.0f;
+    f32 hx = hit.normal[0] * up, hz = hit.normal[2] * up;
+    f32 len = std::sqrt(hx * hx + hz * hz);
+    if (len > 1e-6f) {
+        g.downhill[0] = hx / len;
+        g.downhill[1] = hz / len;
+    }
+    g.slope = len > 1e-6f ? ny / len : 0;
+    return g;
+}
+
+// The highest walkable ground along a vertical segment at (x, z).
 static bool probe_down(const CollisionWorld *world, f32 x, f32 z, f32 top, f32 bottom, f32 *gy, i32 *object)
 {
-    f32 a[3] = {x, top, z}, b[3] = {x, bottom, z};
-    f32 f;
-    i32 tag;
-    if (!collision_floor_probe(world, a, b, &f, object, &tag)) return false;
-    *gy = top + f * (bottom - top);
+    Ground g = ground_below(world, x, z, top, bottom);
+    if (g.kind != GROUND_WALKABLE) return false;
+    *gy = g.y;
+    *object = g.object;
     return true;
 }
 
+// A ridden platform is held back only by what its move would push it
+// into, so one beside a wall still rises, turns and moves off.
+static bool platform_blocked(const CollisionWorld *world, const f32 centre[3], f32 radius, const f32 move[3])
+{
+    CollisionContact c[MAX_PLATFORM_CONTACTS];
+    u32 n = collision_sphere_contacts(world, centre, radius, c, MAX_PLATFORM_CONTACTS);
+    if (n > MAX_PLATFORM_CONTACTS) n = MAX_PLATFORM_CONTACTS;
+    for (u32 i = 0; i < n; i++) {
+        if (c[i].push[0] * move[0] + c[i].push[1] * move[1] + c[i].push[2] * move[2] < 0) return true;
+    }
+    return false;
+}
+
+static void body_step(Body *body, const MoverStats *stats, const CollisionWorld *world, const MoveInput *in, u32 ms,
+                      BodyMoveResult *result);
+
+// A long frame is cut into steps no longer than BODY_MAX_STEP_MS, so what a
+// body meets and where it lands is the same at any frame rate.
 void body_move(Body *body, const MoverStats *stats, const CollisionWorld *world, const MoveInput *in, u32 ms,
                BodyMoveResult *result)
+{
+    memset(result, 0, sizeof *result);
+    const i32 old_ground = body->ground_object;
+    const i32 old_touched = body->touched_object;
+    u32 steps = (ms + BODY_MAX_STEP_MS - 1) / BODY_MAX_STEP_MS;
+    for (u32 i = 0; i < steps; i++) {
+        u32 step_ms = (u32)((u64)ms * (i + 1) / steps - (u64)ms * i / steps);
+        BodyMoveResult r;
+        body_step(body, stats, world, in, step_ms, &r);
+        result->jumped |= r.jumped;
+        result->splashed |= r.splashed;
+        result->slow_fall_began |= r.slow_fall_began;
+        result->blocked |= r.blocked;
+        if (r.landed) {
+            result->landed = 1;
+            result->landing_speed = r.landing_speed;
+        }
+    }
+    result->ground_changed = body->ground_object != old_ground;
+    result->touched_changed = body->touched_object != old_touched;
+}
+
+static void body_step(Body *body, const MoverStats *stats, const CollisionWorld *world, const MoveInput *in, u32 ms,
+                      BodyMoveResult *result)
 {
     memset(result, 0, sizeof *result);
     const f32 s = (f32)ms / 1000.0f;
@@ -229,8 +321,10 @@ void body_move(Body *body, const MoverStats *stats, const CollisionWorld *world,
         body->in_jump = 1;
         body->vertical_speed = -H * 256;
         result->jumped = 1;
+        // The flight goes as far as the marker showed: the marker's
+        // distance over the flight's time, charge x L x H / (196 x cap).
         f32 air = (f32)body->charge_ms * (f32)L / 1000.0f;
-        body->air_speed = body->moved ? air * 282.0f / 256.0f : air * 0.5f;
+        body->air_speed = body->moved ? air : air * 0.5f;
         body->air_heading = body->yaw;
     } else {
         control = true;
@@ -302,19 +396,18 @@ void body_move(Body *body, const MoverStats *stats, const CollisionWorld *world,
     // 10. Riding a platform: no gravity, any contact stops the move.
     if (P != PLATFORM_NONE) {
         f32 nx = body->x + dx, nz = body->z + dz;
+        const f32 move[3] = {dx, ny - body->y, dz};
         bool hit = false;
-        CollisionContact c[1];
         if (P == PLATFORM_BOAT) {
             f32 h = in->platform_heading;
             const f32 offsets[3] = {90, 0, -90}, radii[3] = {35, 20, 35};
             for (int i = 0; i < 3 && !hit; i++) {
                 f32 p[3] = {nx + std::sin(h) * offsets[i], ny - 10, nz + std::cos(h) * offsets[i]};
-                hit = collision_sphere_contacts(world, p, radii[i], c, 1) > 0;
+                hit = platform_blocked(world, p, radii[i], move);
             }
         } else {
             f32 big[3] = {nx, ny - 700, nz}, small[3] = {nx, ny - 50, nz};
-            hit = collision_sphere_contacts(world, big, 700, c, 1) > 0 ||
-                  collision_sphere_contacts(world, small, 50, c, 1) > 0;
+            hit = platform_blocked(world, big, 700, move) || platform_blocked(world, small, 50, move);
         }
         if (hit) {
             result->blocked = 1;
@@ -416,24 +509,76 @@ void body_move(Body *body, const MoverStats *stats, const CollisionWorld *world,
         }
     }
 
-    // Ceiling.
+    // Ceiling: a contact above at the new position, or a face crossed by
+    // the top of the body on its way up, however far the step rises.
     if (ny < body->y) {
         f32 at[3] = {nx, ny, nz};
-        if (ceiling_at(world, at, body->height)) {
+        f32 top = (SPHERES[2][0] + SPHERES[2][1]) * shape_scale(body->height);
+        f32 a[3] = {nx, body->y - top, nz}, b[3] = {nx, ny - top, nz};
+        f32 fraction;
+        i32 object;
+        if (ceiling_at(world, at, body->height) || collision_line_of_sight(world, a, b, &fraction, &object)) {
             body->vertical_speed = 0;
             ny = body->y;
         }
     }
 
     // Ground.
-    f32 gy = 0;
-    i32 gobj = -1;
     // A fall longer than the step height probes from where the feet were,
     // so a long frame cannot carry a body through a floor.
     // A body on the ground measures its step from where its feet are, not
     // from where this step's bit of gravity took them.
     const f32 probe_top = std::fmin(ny - step, body->y - (body->on_ground ? step : 0));
-    bool found = probe_down(world, nx, nz, probe_top, ny + PROBE_DEPTH, &gy, &gobj);
+    Ground g = ground_below(world, nx, nz, probe_top, ny + PROBE_DEPTH);
+    // A face too steep to stand on that rises over the feet where a walk
+    // would take them is a wall: the walk slides along it or stops.
+    if (g.kind == GROUND_STEEP && g.y < ny && body->on_ground && (nx != body->x || nz != body->z)) {
+        f32 mx = nx - body->x, mz = nz - body->z;
+        f32 into = mx * g.downhill[0] + mz * g.downhill[1];
+        bool slid = false;
+        if (into < 0) {
+            f32 sx = body->x + mx - g.downhill[0] * into, sz = body->z + mz - g.downhill[1] * into;
+            Ground s2 = ground_below(world, sx, sz, probe_top, ny + PROBE_DEPTH);
+            f32 slid_at[3] = {sx, ny, sz}, smove[2] = {sx - body->x, sz - body->z}, n3[2];
+            bool b3;
+            i32 t3;
+            if (!(s2.kind == GROUND_STEEP && s2.y < ny) &&
+                body_wall_contact(world, body, slid_at, smove, n3, &b3, &t3) >= 0 && !b3) {
+                nx = sx;
+                nz = sz;
+                g = s2;
+                slid = true;
+            }
+        }
+        if (!slid) {
+            nx = body->x;
+            nz = body->z;
+            g = ground_below(world, nx, nz, probe_top, ny + PROBE_DEPTH);
+        }
+    }
+    // Feet that reach a steep face rest on it and slide down its slope: a
+    // body can neither stand nor walk there, nor fall through it.
+    bool steep = g.kind == GROUND_STEEP;
+    if (steep && g.y <= ny) {
+        f32 drop = ny - g.y;
+        ny = g.y;
+        f32 slide = std::fmin(drop * g.slope + 0.5f, STEEP_SLIDE_MAX);
+        f32 to[3] = {nx + g.downhill[0] * slide, ny, nz + g.downhill[1] * slide};
+        f32 smove[2] = {to[0] - nx, to[2] - nz}, n4[2];
+        bool b4;
+        i32 t4;
+        Body at = *body;
+        at.x = nx;
+        at.z = nz;
+        at.y = ny;
+        if (body_wall_contact(world, &at, to, smove, n4, &b4, &t4) >= 0 && !b4) {
+            nx = to[0];
+            nz = to[2];
+        }
+    }
+    bool found = g.kind == GROUND_WALKABLE;
+    f32 gy = g.y;
+    i32 gobj = g.object;
     if (found && gy < ny - BODY_STEP_HEIGHT) {
         f32 at[3] = {nx, gy, nz};
         if (!body_free_at(world, at, body->height)) found = false;
@@ -446,11 +591,21 @@ void body_move(Body *body, const MoverStats *stats, const CollisionWorld *world,
         outcome = TAKE;
     } else if (body->in_jump) {
         outcome = found && diff < 0.001f ? LAND : TAKE;
+        if (outcome == LAND && ny > body->y) {
+            // The flight ends where the fall met the ground, not where the
+            // whole step would have taken it.
+            f32 t = (gy - body->y) / (ny - body->y);
+            t = t < 0 ? 0 : t > 1 ? 1 : t;
+            nx = body->x + (nx - body->x) * t;
+            nz = body->z + (nz - body->z) * t;
+        }
     } else {
         bool careful = body->swimming || (in->water && ny <= surface && found && gy > surface);
         f32 limit = careful ? 0.001f : STEP_DOWN;
         if (found && diff < limit) {
             outcome = LAND;
+        } else if (steep) {
+            outcome = TAKE;
         } else {
             f32 feet[3] = {nx, ny, nz};
             CollisionContact c[1];

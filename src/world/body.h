@@ -15,6 +15,12 @@ constexpr f32 BODY_SWIM_STEP_HEIGHT = 110.0f;  // climbed out of water at the su
 constexpr f32 BODY_WATER_DEPTH = 50.0f;       // feet below the surface while swimming
 constexpr i32 BODY_MAX_FALL_SPEED = 256000;    // 1/256 units a second
 constexpr i32 BODY_SLOW_FALL_SPEED = 15360;
+// Faces steeper than this (from the horizontal) are walls: never stood on,
+// walked up or climbed as a step.
+constexpr f32 BODY_MAX_SLOPE_DEGREES = 50.0f;
+// The longest step the solver takes at once; a longer move is cut into
+// steps of about this length (a frame at 60 a second is one step).
+constexpr u32 BODY_MAX_STEP_MS = 17;
 
 enum PlatformKind : i32 {
     PLATFORM_NONE = 0,

@@ -412,8 +412,19 @@ static bool segment_triangle(const CollisionTriangle *t, const f32 s[3], const f
 bool collision_floor_probe(const CollisionWorld *world, const f32 start[3], const f32 end[3], f32 *fraction,
                            i32 *object, i32 *tag)
 {
+    CollisionHit hit;
+    bool found = collision_segment_hit(world, start, end, &hit);
+    *fraction = hit.fraction;
+    *object = hit.object;
+    *tag = hit.tag;
+    return found;
+}
+
+bool collision_segment_hit(const CollisionWorld *world, const f32 start[3], const f32 end[3], CollisionHit *hit)
+{
     f32 best = 2.0f;
     i32 best_object = -1, best_tag = 0;
+    const CollisionTriangle *best_triangle = nullptr;
     f32 dir[3];
     v_sub(end, start, dir);
     if (world->static_count > 0 && world->cell_start) {
@@ -430,6 +441,8 @@ bool collision_floor_probe(const CollisionWorld *world, const f32 start[3], cons
                     if (segment_triangle(t, start, dir, &f) && f < best) {
                         best = f;
                         best_tag = t->tag;
+                        best_triangle = t;
+                        best_object = -1;
                     }
                 }
             }
@@ -455,16 +468,20 @@ bool collision_floor_probe(const CollisionWorld *world, const f32 start[3], cons
                 best = f;
                 best_object = (i32)i;
                 best_tag = t->tag;
+                best_triangle = t;
             }
         }
     }
-    *fraction = 0;
-    *object = -1;
-    *tag = 0;
-    if (best > 1.0f) return false;
-    *fraction = best;
-    *object = best_object;
-    *tag = best_tag;
+    memset(hit, 0, sizeof *hit);
+    hit->object = -1;
+    if (best > 1.0f || !best_triangle) return false;
+    hit->fraction = best;
+    hit->object = best_object;
+    hit->tag = best_tag;
+    if (best_object >= 0)
+        rotate(&world->objects[best_object].placement.rotation, best_triangle->normal, hit->normal);
+    else
+        memcpy(hit->normal, best_triangle->normal, sizeof hit->normal);
     return true;
 }
 

@@ -97,6 +97,15 @@ bool collision_floor_probe(const CollisionWorld *world, const f32 start[3], cons
                            i32 *object, i32 *tag);
 bool collision_line_of_sight(const CollisionWorld *world, const f32 start[3], const f32 end[3], f32 *fraction,
                              i32 *object);
+
+// Where a segment first hits, with the face it hit.
+struct CollisionHit {
+    f32 fraction;   // 0..1 along the segment
+    i32 object;     // -1 the static level
+    i32 tag;
+    f32 normal[3];  // the face's unit normal in level space (either side)
+};
+bool collision_segment_hit(const CollisionWorld *world, const f32 start[3], const f32 end[3], CollisionHit *hit);
 // Places a movable object (angles in 2048ths). The placement follows even
 // while the object is switched off, so it comes back where its thing is.
 void collision_object_set_transform(CollisionWorld *world, i32 object, const f32 position[3], const i32 angles[3]);

@@ -129,13 +129,17 @@ int level_keep_snapshot(PlayWorld *w, KeptSnapshot *k)
     }
     for (u32 p = 0; p < w->platform_count; p++) {
         const Platform *pl = &w->platforms[p];
-        if (pl->object < 0 || (u32)pl->object >= level->object_count || covered[pl->object]) continue;
+        if (pl->object < 0 || (u32)pl->object >= level->object_count) continue;
         const LevelObject *lo = &level->objects[pl->object];
         bool moved = fabsf(pl->x - (f32)lo->pos[0]) > 0.5f || fabsf(pl->y - (f32)lo->pos[1]) > 0.5f ||
                      fabsf(pl->z - (f32)lo->pos[2]) > 0.5f;
         bool turned = ((pl->angles[1] - lo->angles[1]) % 2048) != 0;
         if (w->riding != (i32)p && !moved && !turned) continue;
-        KeptObject *o = kept_add_object(k);
+        // A platform already recorded (a locked boat, one with a
+        // controller) keeps that record, which takes where the platform
+        // really is: it was ridden away from its level-file place.
+        KeptObject *o = covered[pl->object] ? kept_find_object(k, (u32)lo->id, CONTROLLER_KIND_OBJECT) : nullptr;
+        if (!o) o = kept_add_object(k);
         if (!o) break;
         o->id = (u32)lo->id;
         o->kind = CONTROLLER_KIND_OBJECT;

@@ -226,6 +226,7 @@ struct PlayWorld {
     u32 death_time;
     u8 overlay_dirty;  // the front end redraws the overlay and clears it
     f32 frame_s;       // the length of the frame being ticked
+    f64 move_rest_ms;  // the part of a millisecond the movement has still to take
 };
 
 // Game time in milliseconds: the carried base plus the clock since play

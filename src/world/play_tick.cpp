@@ -93,7 +93,7 @@ u32 play_breath_bar(u32 air_s, u32 now, u8 under_water, u32 *since, u8 *drowned)
     return bar;
 }
 
-static void walking(PlayWorld *w, const PlayInput *in, u32 ms, f32 r)
+static void walking(PlayWorld *w, const PlayInput *in, u32 ms, f32 sec, f32 r)
 {
     Body *b = &w->body;
     Camera *cam = w->camera;
@@ -104,7 +104,7 @@ static void walking(PlayWorld *w, const PlayInput *in, u32 ms, f32 r)
     f32 side = (f32)in->right - (f32)in->left;
     f32 boat_turn = 0;
     if (ridden && ridden->kind == PLATFORM_BOAT && side != 0) {
-        boat_turn = r * side * 0.5f * (f32)ms / 1000.0f;
+        boat_turn = r * side * 0.5f * sec;
         cam->yaw += boat_turn;
         ridden->heading -= 2048.0f * boat_turn / TWO_PI;
     }
@@ -113,7 +113,7 @@ static void walking(PlayWorld *w, const PlayInput *in, u32 ms, f32 r)
     if (in->cursor_active) {
         body_cursor_motion(cursor, in->cursor_zone, in->cursor_factor, w->mover_stats.speed,
                            in->cursor_turn_setting);
-        if (b->on_ground || ridden || b->swimming) cam->yaw += cursor[0] * (f32)ms / 1000.0f;
+        if (b->on_ground || ridden || b->swimming) cam->yaw += cursor[0] * sec;
     }
 
     MoveInput mi{};
@@ -168,9 +168,15 @@ static void walking(PlayWorld *w, const PlayInput *in, u32 ms, f32 r)
         i32 object = w->specials[barrier].object;
         if (s->renderer) render_show_object(s->renderer, (u32)object, 0);
         collision_object_disable(&w->collision, object);
-    } else if (near == 1) {
-        b->x = before_x;
-        b->z = before_z;
+    } else if (near == 1 && barrier >= 0 && (u32)barrier < w->special_count) {
+        // The barrier holds back only a move toward it: a player inside its
+        // reach can always walk away.
+        const SpecialObject *sp = &w->specials[barrier];
+        f32 bx = before_x - sp->x, bz = before_z - sp->z, ax = b->x - sp->x, az = b->z - sp->z;
+        if (ax * ax + az * az < bx * bx + bz * bz) {
+            b->x = before_x;
+            b->z = before_z;
+        }
         // A hurting barrier takes 30 health here once the character exists.
         camera_to_eye(w);
     }
@@ -295,8 +301,15 @@ void play_tick(PlayWorld *w, const PlayInput *in, f64 dt)
     Camera *cam = w->camera;
     Body *b = &w->body;
     LevelScene *s = w->scene;
-    u32 ms = (u32)((dt < PLAY_MAX_FRAME_S ? (dt > 0 ? dt : 0) : PLAY_MAX_FRAME_S) * 1000.0);
-    f32 sec = (f32)ms / 1000.0f;
+    // Everything that moves at a rate takes the frame's real length; the
+    // movement solver works in whole milliseconds, so the fraction left
+    // over is carried into the next frame and no time is ever lost, at any
+    // frame rate.
+    f64 frame = dt < PLAY_MAX_FRAME_S ? (dt > 0 ? dt : 0) : PLAY_MAX_FRAME_S;
+    f64 carried = w->move_rest_ms + frame * 1000.0;
+    u32 ms = (u32)carried;
+    w->move_rest_ms = carried - ms;
+    f32 sec = (f32)frame;
     w->frame_s = sec;
     // The hit flash follows the character's health here once it exists.
 
@@ -317,7 +330,7 @@ void play_tick(PlayWorld *w, const PlayInput *in, f64 dt)
         b->z = cam->z;
         b->vertical_speed = 0;
     } else {
-        walking(w, in, ms, r);
+        walking(w, in, ms, sec, r);
     }
 
     u32 now = play_now(w);

@@ -214,7 +214,9 @@ static void board_or_leave(PlayWorld *w, i32 p)
     b->x = pl->x;
     b->y = pl->y;
     b->z = pl->z;
-    if (pl->kind == PLATFORM_BOAT) w->camera->yaw = pl->heading * TWO_PI / 2048.0f;
+    // The boat moves along (2047 - heading) in 2048ths, so the view takes
+    // that same angle: the player looks where the boat goes.
+    if (pl->kind == PLATFORM_BOAT) w->camera->yaw = (2047.0f - pl->heading) * TWO_PI / 2048.0f;
     b->swimming = 0;
     b->in_jump = 0;
     b->charging = 0;
