@@ -182,7 +182,8 @@ static bool startup_ask_folder(const AppOptions *o)
         snprintf(g_game.install_dir, sizeof g_game.install_dir, "%s", text);
         char path[1024];
         settings_path(path, sizeof path);
-        SettingsTargets targets{&g_game.panels, &g_game.controls, o->keys_given, g_game.install_dir};
+        SettingsTargets targets{&g_game.panels, &g_game.controls, o->keys_given, g_game.install_dir,
+                                &g_game.frame_rate_cap};
         if (settings_write(path, &targets) != STATUS_OK) log_message(LOG_WARN, "cannot write %s", path);
     }
     return true;

@@ -15,6 +15,7 @@ static const f32 PROBE_DEPTH = 200.0f;
 static const f32 STEP_DOWN = 25.0f;
 static const u32 MAX_WALL_CONTACTS = 32;
 static const u32 MAX_PLATFORM_CONTACTS = 16;
+static const f32 PLATFORM_GRAZE = 0.01f;  // cosine below which a move runs along a face, not into it
 static const f32 STEEP_SLIDE_MAX = 32.0f;  // how far one step slides a body down a steep face
 // The cosine of the walkable-slope limit: a face whose normal is nearer the
 // horizontal than this is a wall, whatever the frame length.
@@ -186,8 +187,14 @@ static bool platform_blocked(const CollisionWorld *world, const f32 centre[3], f
     CollisionContact c[MAX_PLATFORM_CONTACTS];
     u32 n = collision_sphere_contacts(world, centre, radius, c, MAX_PLATFORM_CONTACTS);
     if (n > MAX_PLATFORM_CONTACTS) n = MAX_PLATFORM_CONTACTS;
+    f32 len = std::sqrt(move[0] * move[0] + move[1] * move[1] + move[2] * move[2]);
+    if (n > 0 && len == 0) return false;
     for (u32 i = 0; i < n; i++) {
-        if (c[i].push[0] * move[0] + c[i].push[1] * move[1] + c[i].push[2] * move[2] < 0) return true;
+        // The face's own normal, not the push toward its nearest point: a
+        // big face cut into triangles touches along their shared edges too,
+        // and a move along the face (to within rounding) goes on.
+        f32 into = (c[i].normal[0] * move[0] + c[i].normal[1] * move[1] + c[i].normal[2] * move[2]) / len;
+        if (into < -PLATFORM_GRAZE) return true;
     }
     return false;
 }
@@ -326,6 +333,9 @@ static void body_step(Body *body, const MoverStats *stats, const CollisionWorld 
         f32 air = (f32)body->charge_ms * (f32)L / 1000.0f;
         body->air_speed = body->moved ? air : air * 0.5f;
         body->air_heading = body->yaw;
+        // The flight starts with this step, across as well as up.
+        dx = std::sin(body->air_heading) * body->air_speed * s;
+        dz = std::cos(body->air_heading) * body->air_speed * s;
     } else {
         control = true;
     }

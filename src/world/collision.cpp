@@ -327,6 +327,8 @@ static bool sphere_triangle(const CollisionTriangle *t, const f32 centre[3], f32
     }
     c->depth = radius - dist;
     c->object = -1;
+    f32 side = v_dot(t->normal, d) < 0 ? -1.0f : 1.0f;
+    for (int i = 0; i < 3; i++) c->normal[i] = t->normal[i] * side;
     return true;
 }
 
@@ -376,9 +378,11 @@ u32 collision_sphere_contacts(const CollisionWorld *world, const f32 centre[3], 
         to_object(o, centre, local);
         for (u32 k = 0; k < o->triangle_count; k++) {
             if (!sphere_triangle(&world->triangles[o->first_triangle + k], local, radius, &c)) continue;
-            f32 push[3];
+            f32 push[3], normal[3];
             rotate(&o->placement.rotation, c.push, push);
+            rotate(&o->placement.rotation, c.normal, normal);
             memcpy(c.push, push, 12);
+            memcpy(c.normal, normal, 12);
             c.object = (i32)i;
             if (count < max) contacts[count] = c;
             count++;

@@ -46,6 +46,7 @@ struct CollisionContact {
     f32 push[3];  // unit, from the triangle toward the sphere centre
     f32 depth;    // radius minus distance
     i32 object;   // -1 the static level
+    f32 normal[3];  // the touched face's unit normal, turned toward the centre
 };
 
 // One run of triangles in the source vertex list: `count` vertices from

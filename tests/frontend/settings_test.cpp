@@ -11,7 +11,8 @@ struct SettingsFixture : ::testing::Test {
     PanelState panels;
     Controls controls;
     char install_dir[1024] = "";
-    SettingsTargets targets{&panels, &controls, 0, install_dir};
+    u32 frame_rate_cap = 0;
+    SettingsTargets targets{&panels, &controls, 0, install_dir, &frame_rate_cap};
     void SetUp() override
     {
         panel_init(&panels);
@@ -39,6 +40,25 @@ TEST_F(SettingsFixture, ScreenValues)
         EXPECT_EQ(panels.low_resolution, c.low) << c.text;
         EXPECT_EQ(panels.help_popups, c.help) << c.text;
     }
+}
+
+TEST_F(SettingsFixture, FrameRateCap)
+{
+    struct Case {
+        const char *value;
+        u32 cap;
+    } cases[] = {{"240", 240}, {"0", 0}, {"5000", FRAME_RATE_CAP_MAX}, {"-30", 77}, {"30fps", 77}, {"12345", 77}, {"", 77}};
+    for (const Case &c : cases) {
+        frame_rate_cap = 77;
+        write_file(dir.file("s.ini"), std::string("[screen]\nframe_rate_cap = ") + c.value + "\n");
+        settings_read(dir.file("s.ini").c_str(), &targets);
+        EXPECT_EQ(frame_rate_cap, c.cap) << c.value;
+    }
+    frame_rate_cap = 30;
+    ASSERT_EQ(settings_write(dir.file("w.ini").c_str(), &targets), STATUS_OK);
+    frame_rate_cap = 0;
+    settings_read(dir.file("w.ini").c_str(), &targets);
+    EXPECT_EQ(frame_rate_cap, 30u);
 }
 
 TEST_F(SettingsFixture, AFileThatDoesNotParseChangesNothing)

@@ -365,7 +365,7 @@ TEST_F(PoolFixture, SwimmingSpeedFollowsTheSkill)
     }
 }
 
-TEST_F(BodyFixture, BoatTouchingAWallDoesNotMove)
+TEST_F(BodyFixture, BoatTouchingAWallDoesNotMoveIntoIt)
 {
     level.box(-500, -200, 400, 500, 100, 450);  // a wall across the way
     build();
@@ -473,4 +473,201 @@ TEST_F(BodyFixture, WalkingIntoADoorTouchesIt)
     m.run(&world, 1000, 16);
     EXPECT_GT(m.body.z, 250);
     EXPECT_EQ(m.body.touched_object, -1);
+}
+
+// The frame lengths every frame-rate test runs at: 1000 down to 10 frames a
+// second, with odd lengths that do not divide the solver's own step.
+static const u32 FRAME_LENGTHS[] = {1, 4, 7, 16, 33, 100};
+
+// Whole frames covering at least ms.
+static u32 frames_for(u32 ms, u32 frame)
+{
+    return (ms + frame - 1) / frame * frame;
+}
+
+TEST_F(BodyFixture, WalkingSpeedIsTheSameAtEveryFrameLength)
+{
+    level.floor(-5000, -5000, 5000, 5000, 0);
+    build();
+    for (u32 frame : FRAME_LENGTHS) {
+        Mover m;
+        m.in.forward = 1;
+        u32 total = frames_for(2000, frame);
+        m.run(&world, total, frame);
+        EXPECT_NEAR(m.body.z / (total / 1000.0f), 212.0f, 2.12f) << frame;  // speed 50: 212 a second
+        EXPECT_NEAR(m.body.y, 0, 0.01) << frame;
+    }
+}
+
+// A ramp of the given slope rising 150 along +z from z = 100 to a landing.
+static void ramp(TestLevel *lv, f32 degrees)
+{
+    const f32 rise = 150, run = rise / std::tan(degrees * 3.14159265f / 180.0f);
+    lv->floor(-500, -500, 500, 3000, 0);
+    f32 a[3] = {-500, 0, 100}, b[3] = {500, 0, 100}, c[3] = {500, -rise, 100 + run}, d[3] = {-500, -rise, 100 + run};
+    lv->quad(a, b, c, d);
+    lv->floor(-500, 100 + run, 500, 3000, -rise);
+}
+
+TEST_F(BodyFixture, SlopesUpToTheLimitAreWalkedAndSteeperOnesAreWalls)
+{
+    const struct { f32 degrees; bool walkable; } cases[] = {
+        {20, true}, {35, true}, {45, true}, {49, true}, {51, false}, {60, false}, {74, false}, {85, false},
+    };
+    for (const auto &c : cases) {
+        TestLevel lv;
+        ramp(&lv, c.degrees);
+        Arena a;
+        arena_init(&a, 0);
+        CollisionWorld w;
+        ASSERT_EQ(lv.build(&a, &w), STATUS_OK);
+        for (u32 frame : FRAME_LENGTHS) {
+            Mover m;
+            m.in.forward = 1;
+            f32 highest = 0;
+            for (u32 t = 0; t < 4000; t += frame) {
+                m.run(&w, frame, frame);
+                highest = std::fmin(highest, m.body.y);
+            }
+            if (c.walkable) {
+                EXPECT_NEAR(m.body.y, -150, 0.01) << c.degrees << " degrees at " << frame << " ms";
+                EXPECT_TRUE(m.body.on_ground) << c.degrees << " degrees at " << frame << " ms";
+            } else {
+                // Held at the foot: never up the face, never into it.
+                EXPECT_GT(highest, -5) << c.degrees << " degrees at " << frame << " ms";
+                EXPECT_LT(m.body.z, 110) << c.degrees << " degrees at " << frame << " ms";
+                EXPECT_TRUE(m.body.on_ground) << c.degrees << " degrees at " << frame << " ms";
+            }
+        }
+        arena_free(&a);
+    }
+}
+
+TEST_F(BodyFixture, SteepFaceIsSlidDownNotStoodOn)
+{
+    ramp(&level, 70);
+    build();
+    for (u32 frame : FRAME_LENGTHS) {
+        Mover m(0, -100, 130);  // dropped onto the face, 100 above the floor
+        m.body.on_ground = 0;
+        m.run(&world, 3000, frame);
+        EXPECT_TRUE(m.body.on_ground) << frame;
+        EXPECT_NEAR(m.body.y, 0, 0.01) << frame;  // on the floor at its foot
+        EXPECT_LT(m.body.z, 100) << frame;
+    }
+}
+
+TEST_F(BodyFixture, ThinWallsAreNeverCrossedAtAnyFrameLength)
+{
+    // One sheet of triangles across the way, its lower edge this far up:
+    // lower than the body's top, so no frame may carry it through.
+    for (f32 lower_edge : {0.0f, 40.0f, 45.0f, 50.0f, 60.0f}) {
+        TestLevel lv;
+        lv.floor(-500, -500, 500, 3000, 0);
+        f32 a[3] = {-500, -lower_edge, 200}, b[3] = {500, -lower_edge, 200}, c[3] = {500, -400, 200},
+            d[3] = {-500, -400, 200};
+        lv.quad(a, b, c, d);
+        Arena ar;
+        arena_init(&ar, 0);
+        CollisionWorld w;
+        ASSERT_EQ(lv.build(&ar, &w), STATUS_OK);
+        for (u32 frame : FRAME_LENGTHS) {
+            for (f32 speed : {212.0f, 1500.0f}) {
+                Mover m;
+                m.in.forward = 1;
+                m.in.speed_override = speed;
+                m.run(&w, frames_for(3000, frame), frame);
+                EXPECT_LT(m.body.z, 200) << lower_edge << " up at " << frame << " ms, " << speed << " a second";
+                EXPECT_GT(m.body.z, 150) << lower_edge << " up at " << frame << " ms, " << speed << " a second";
+            }
+        }
+        arena_free(&ar);
+    }
+}
+
+// A strong jumper: the highest and longest jumps the figures allow.
+static void strong(Mover *m)
+{
+    m->stats = {100, 100, 100, 0, 1};
+    m->in.fast = 1;
+    m->in.jump_boost = 1;
+}
+
+TEST_F(BodyFixture, ThinCeilingStopsEveryJump)
+{
+    level.floor(-5000, -5000, 5000, 5000, 0);
+    f32 a[3] = {-5000, -150, -5000}, b[3] = {5000, -150, -5000}, c[3] = {5000, -150, 5000}, d[3] = {-5000, -150, 5000};
+    level.quad(a, b, c, d);  // one sheet, 150 above the floor
+    build();
+    for (u32 frame : FRAME_LENGTHS) {
+        for (f32 forward : {0.0f, 1.0f}) {
+            Mover m;
+            strong(&m);
+            m.in.forward = forward;
+            m.in.jump = 1;
+            m.run(&world, frames_for(1000, frame), frame);
+            m.in.jump = 0;
+            f32 highest = 0;
+            for (u32 t = 0; t < 3000; t += frame) {
+                m.run(&world, frame, frame);
+                highest = std::fmin(highest, m.body.y);
+            }
+            EXPECT_EQ(m.jumped, 1u) << frame;
+            EXPECT_GT(highest - 72, -150) << frame << " ms, forward " << forward;  // the head stays under
+            EXPECT_NEAR(m.body.y, 0, 0.01) << frame << " ms, forward " << forward;
+        }
+    }
+}
+
+TEST_F(BodyFixture, JumpLandsWhereItsMarkerShowed)
+{
+    level.floor(-10000, -10000, 10000, 10000, 0);
+    build();
+    for (u32 frame : FRAME_LENGTHS) {
+        for (bool moving : {false, true}) {
+            for (u32 charge : {300u, 2000u}) {
+                Mover m;
+                m.stats = {60, 50, 30, 0, 0};
+                m.in.forward = moving ? 1 : 0;
+                m.in.jump = 1;
+                m.run(&world, frames_for(charge, frame), frame);
+                f32 marker[3];
+                ASSERT_TRUE(body_jump_target(&m.body, marker));
+                m.in.jump = 0;
+                m.in.forward = 0;
+                m.run(&world, 4000, frame);
+                ASSERT_EQ(m.landed, 1u);
+                f32 off = std::hypot(m.body.x - marker[0], m.body.z - marker[2]);
+                EXPECT_LT(off, 4.0f) << frame << " ms, moving " << moving << ", charge " << charge << ": marker "
+                                     << marker[2] << ", landed " << m.body.z;
+            }
+        }
+    }
+}
+
+TEST_F(BodyFixture, BalloonBesideAWallRisesAndMovesAlongIt)
+{
+    level.floor(-5000, -5000, 5000, 5000, 0);
+    level.box(300, -3000, -5000, 400, 0, 5000);  // a wall 300 to the side
+    build();
+    for (u32 frame : FRAME_LENGTHS) {
+        Mover m(0, 0, 0);
+        m.in.platform_kind = PLATFORM_BALLOON;
+        m.in.rise = 1;
+        const u32 t = frames_for(1000, frame);
+        m.run(&world, t, frame);
+        EXPECT_NEAR(m.body.y, -160.0f * t / 1000, 0.5) << frame;  // 160 a second
+        m.in.rise = 0;
+        m.in.forward = 1;  // along the wall
+        m.run(&world, t, frame);
+        EXPECT_NEAR(m.body.z, 106.0f * t / 1000, 1.0) << frame;  // half the walking speed
+        m.body.yaw = 1.5707964f;  // toward the wall
+        f32 x = m.body.x;
+        m.run(&world, 1000, frame);
+        EXPECT_EQ(m.body.x, x) << frame;
+        EXPECT_GT(m.blocked, 0u) << frame;
+        m.body.yaw = -1.5707964f;  // and away from it again
+        m.run(&world, 500, frame);
+        EXPECT_LT(m.body.x, x - 40) << frame;
+    }
 }

@@ -683,3 +683,126 @@ TEST_F(PlayFixture, UsingAnObjectWithAnInscriptionPostsIt)
     ASSERT_EQ(g_texts.size(), 1u);
     EXPECT_EQ(g_texts[0], 7);
 }
+
+TEST_F(PlayFixture, MovementTakesTheRealTimeAtEveryFrameRate)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-5000, -5000, 5000, 5000, 0);
+    l.file.views.push_back({0, 0, {0, -1, -4000}, {0, 0, 0}, 64});
+    // From 10 to 2000 frames a second, whole and fractional milliseconds.
+    const f64 frames_ms[] = {1, 4, 7, 16, 33, 100, 1000.0 / 60, 1000.0 / 144, 1000.0 / 240, 0.5};
+    for (f64 frame : frames_ms) {
+        ASSERT_TRUE(enter("a.kv6", 0, 0));
+        run(500);  // settle on the floor
+        input.forward = 1;
+        f32 z0 = world.body.z;
+        u32 frames = (u32)std::ceil(2000.0 / frame);
+        for (u32 i = 0; i < frames; i++) {
+            g_clock_ns += (u64)(frame * 1e6);
+            play_tick(&world, &input, frame / 1000.0);
+        }
+        input.forward = 0;
+        // The character's speed floor of 10 walks 144 units a second.
+        f64 seconds = frames * frame / 1000.0;
+        EXPECT_NEAR((world.body.z - z0) / seconds, 144.0, 1.44) << frame << " ms frames";
+        EXPECT_NEAR(world.body.y, 0.0f, 0.01f) << frame << " ms frames";
+    }
+}
+
+// A level with a boat turned 300 2048ths on its floor, before the view, and
+// a door to a second level that leads back.
+static u32 boat_levels(std::map<std::string, TestLevelDesc> *levels, bool locked)
+{
+    TestLevelDesc &a = (*levels)["a.kv6"];
+    a.floor(-3000, -3000, 3000, 3000, 0);
+    std::vector<DemoKv6Logic> logic;
+    if (locked) logic.push_back(kv6_stru(103, {}));
+    u32 boat = a.object("boat", 0, -30, 150, logic, 30, 0, 40, 100);
+    a.file.objects[boat].angles[1] = 300;
+    a.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+    a.arrival_flat(1, -1000, -10, -1000);
+    TestLevelDesc &b = (*levels)["b.kv6"];
+    b.floor(-500, -500, 500, 500, 0);
+    b.arrival_flat(0, 0, -10, 0);
+    return boat;
+}
+
+TEST_F(PlayFixture, RiddenBoatGoesWhereThePlayerLooks)
+{
+    boat_levels(&levels, false);
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    run(300);
+    camera.pitch = -0.4f;
+    player_use(&world);
+    ASSERT_EQ(world.riding, 0);
+    camera.pitch = 0;
+    EXPECT_NEAR(camera.yaw, (2047 - 300) * 6.2831855f / 2048, 1e-4f);
+    f32 x0 = world.body.x, z0 = world.body.z;
+    input.forward = 1;
+    run(1000);
+    f32 dx = world.body.x - x0, dz = world.body.z - z0, len = std::hypot(dx, dz);
+    ASSERT_GT(len, 50.0f);
+    EXPECT_GT((dx * std::sin(camera.yaw) + dz * std::cos(camera.yaw)) / len, 0.9999f);
+    // Turning the boat turns the view with it, and the motion follows.
+    input.forward = 0;
+    input.right = 1;
+    run(500);
+    input.right = 0;
+    input.forward = 1;
+    x0 = world.body.x;
+    z0 = world.body.z;
+    run(1000);
+    dx = world.body.x - x0;
+    dz = world.body.z - z0;
+    len = std::hypot(dx, dz);
+    ASSERT_GT(len, 50.0f);
+    EXPECT_GT((dx * std::sin(camera.yaw) + dz * std::cos(camera.yaw)) / len, 0.9999f);
+}
+
+TEST_F(PlayFixture, RiddenLockedBoatKeepsItsPlaceInAKeptLevel)
+{
+    u32 boat = boat_levels(&levels, true);
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    ASSERT_TRUE(world.objects.locked[boat]);
+    run(300);
+    camera.pitch = -0.4f;
+    player_use(&world);
+    ASSERT_EQ(world.riding, 0);
+    input.forward = 1;
+    run(1500);
+    input.forward = 0;
+    const Platform left = world.platforms[0];
+    ASSERT_GT(std::hypot(left.x - 0.0f, left.z - 150.0f), 100.0f);
+    play_platform_leave(&world);
+    play_request_level(&world, "b.kv6", 0);
+    ASSERT_TRUE(take_level_change());
+    play_request_level(&world, "a.kv6", 1);
+    ASSERT_TRUE(take_level_change());
+    EXPECT_NEAR(world.platforms[0].x, left.x, 0.5f);
+    EXPECT_NEAR(world.platforms[0].z, left.z, 0.5f);
+    EXPECT_NEAR(world.platforms[0].heading, (f32)left.angles[1], 0.5f);
+    EXPECT_NEAR(world.collision.objects[boat].placement.position[2], left.z, 0.5f);
+    EXPECT_TRUE(world.objects.locked[boat]);  // and still locked
+}
+
+TEST_F(PlayFixture, APlayerAtAClosedBarrierCanWalkAway)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-2000, -2000, 2000, 2000, 0);
+    l.object("sigilq", 0, 0, 0, {}, 64, -192, 0, 8);
+    l.file.views.push_back({0, 0, {0, -1, -100}, {0, 0, 0}, 64});
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    run(300);
+    ASSERT_NEAR(world.body.z, -100.0f, 0.5f);  // within its 120 units
+    input.forward = 1;
+    run(1000);  // toward it: held where it is
+    EXPECT_NEAR(world.body.z, -100.0f, 0.5f);
+    input.forward = 0;
+    input.left = 1;  // along it, getting no nearer
+    run(500);
+    EXPECT_LT(world.body.x, -40.0f);
+    input.left = 0;
+    input.backward = 1;  // and away
+    run(1000);
+    EXPECT_LT(world.body.z, -150.0f);
+}
