@@ -155,20 +155,36 @@ static bool startup_window(const AppOptions *o)
 static void startup_read_settings(const AppOptions *o)
 {
     controls_init(&g_game.controls, o->original_layout);
+    g_game.keys_given = o->keys_given;
+    g_game.saved_controls = g_game.controls;
     char path[1024];
     settings_path(path, sizeof path);
     SettingsTargets targets{&g_game.panels, &g_game.controls, o->keys_given, g_game.install_dir,
-                            &g_game.frame_rate_cap};
+                            &g_game.frame_rate_cap, &g_game.saved_controls, g_game.bindings_changed};
     settings_read(path, &targets);
+    app_double_click_hint();
+}
+
+void app_double_click_hint()
+{
     char ms[16];
     snprintf(ms, sizeof ms, "%u", controls_double_click_ms(&g_game.controls));
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, ms);
 }
 
+Status app_settings_write()
+{
+    char path[1024];
+    settings_path(path, sizeof path);
+    SettingsTargets targets{&g_game.panels, &g_game.controls, g_game.keys_given, g_game.install_dir,
+                            &g_game.frame_rate_cap, &g_game.saved_controls, g_game.bindings_changed};
+    return settings_write(path, &targets);
+}
+
 // Without a folder from the command line or the environment the startup
 // screen asks for one, starting from the remembered folder; a new choice is
 // remembered in settings.ini. False when the player cancelled.
-static bool startup_ask_folder(const AppOptions *o)
+static bool startup_ask_folder()
 {
     char text[1024];
     snprintf(text, sizeof text, "%s", g_game.install_dir);
@@ -180,11 +196,7 @@ static bool startup_ask_folder(const AppOptions *o)
     if (realpath(text, absolute) && strlen(absolute) < sizeof text) strcpy(text, absolute);
     if (strcmp(text, g_game.install_dir) != 0) {
         snprintf(g_game.install_dir, sizeof g_game.install_dir, "%s", text);
-        char path[1024];
-        settings_path(path, sizeof path);
-        SettingsTargets targets{&g_game.panels, &g_game.controls, o->keys_given, g_game.install_dir,
-                                &g_game.frame_rate_cap};
-        if (settings_write(path, &targets) != STATUS_OK) log_message(LOG_WARN, "cannot write %s", path);
+        app_settings_write();
     }
     return true;
 }
@@ -277,7 +289,7 @@ int app_main(int argc, char **argv)
 
     const char *folder = options.data_dir;
     if (!folder || !*folder) {
-        if (!startup_ask_folder(&options)) {
+        if (!startup_ask_folder()) {
             app_shutdown();
             return APP_EXIT_OK;
         }

@@ -26,3 +26,7 @@ SDL_FunctionPointer app_gl_proc_cb(const char *name);
 // Saves the window's current back buffer as a 24-bit PNG. On a failure to
 // write prints "velmorane: cannot write <path>" and returns the status.
 Status app_screenshot_write(const char *path, int w, int h);
+// settings.ini written whole from the game record (a failure is a warning),
+// and the double-click time handed to SDL from the controls.
+Status app_settings_write();
+void app_double_click_hint();

@@ -1,5 +1,8 @@
 #include "frontend/context.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "frontend/game.h"
 
 static void post_to(void *user, const char *text)
@@ -31,4 +34,44 @@ void messages_post_cb_dialogue(void *user, const char *text)
 void game_post_message(const char *text)
 {
     post_to(&g_game, text);
+}
+
+// The automap area of the level in play.
+static i32 automap_area()
+{
+    if (!g_game.scene.loaded) return -1;
+    return panel_automap_area(&g_game.automap_table, g_game.scene.file_name, g_game.play.body.y);
+}
+
+void context_build_panels(PanelContext *ctx)
+{
+    memset(ctx, 0, sizeof *ctx);
+    ctx->resources = g_game.resources;
+    for (u32 i = 0; i < GAME_FONT_COUNT && i < PANEL_FONT_COUNT; i++)
+        ctx->fonts[i] = g_game.font_loaded[i] ? &g_game.fonts[i] : nullptr;
+    ctx->player_name = g_game.player_name;
+    ctx->stat_names = g_game.stat_names;
+    i32 area = automap_area();
+    if (area >= 0 && area < (i32)AUTOMAP_LEVELS) {
+        ctx->automap = &g_game.automap_table.levels[area];
+        ctx->automap_seen = g_game.automap_seen[area];
+    }
+    ctx->player_x = g_game.play.body.x;
+    ctx->player_z = g_game.play.body.z;
+    ctx->compass = (i32)lroundf(g_game.play.body.yaw * 2048.0f / 6.2831855f) & 0x7FF;
+    ctx->hud_hidden = g_game.hud_hidden;
+    ctx->ticks = SDL_GetTicks();
+    ctx->controls = &g_game.controls;
+    ctx->key_names = &g_game.key_names;
+    ctx->messages = &g_game.messages;
+    ctx->post_message = messages_post_cb;
+    ctx->user = &g_game;
+}
+
+void context_mark_automap_seen()
+{
+    i32 area = automap_area();
+    if (area < 0 || area >= (i32)AUTOMAP_LEVELS) return;
+    automap_screen_mark_seen(g_game.automap_seen[area], &g_game.automap_table.levels[area], g_game.play.body.x,
+                             g_game.play.body.z);
 }

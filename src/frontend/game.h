@@ -130,8 +130,16 @@ struct Game {
     char classes_dir[1024];
 
     Controls controls;          // key bindings and mouse settings
+    // With --keys: the bindings settings.ini held, written back as they were
+    // but for the rows the player changed on the controls page.
+    u8 keys_given;
+    Controls saved_controls;
+    u8 bindings_changed[CONTROL_ACTION_COUNT];
     PanelState panels;          // the in-game pages and the screen settings
     u32 frame_rate_cap;         // frames a second at most (settings.ini), 0 no cap
+    u8 restore_mouse;           // a screen opened from play freed the captured mouse
+    u8 hud_hidden;              // the fullscreen action hides the HUD
+    u8 automap_seen[AUTOMAP_LEVELS][AUTOMAP_CELLS];  // seen cells of each automap area
 
     u8 fonts_ok;                // FONT0001, FONT0003 and FONT0008 read: messages can show
     u8 overlay_dirty;

@@ -1,11 +1,15 @@
 #include "frontend/main_loop.h"
 
+#include <cstring>
+
 #include "core/log.h"
 #include "frontend/app.h"
 #include "frontend/game.h"
+#include "frontend/input.h"
 #include "frontend/modes.h"
 #include "frontend/view.h"
 #include "render/gl.h"
+#include "render/view_rect.h"
 
 // After this long the --screenshot picture is taken and the program ends.
 static constexpr u64 SCREENSHOT_DELAY_NS = 3000000000ull;
@@ -59,6 +63,12 @@ static void title_click(const SDL_Event *e)
     }
 }
 
+static void draw_messages()
+{
+    messages_expire(g_game.message_list, &g_game.overlay_dirty, SDL_GetTicks());
+    if (g_game.fonts_ok) messages_draw(g_game.message_list, g_game.overlay, &g_game.fonts[0], &g_game.fonts[2]);
+}
+
 static constexpr SDL_Keycode KEY_CLASSIC = SDLK_G;
 static constexpr f32 MOUSE_LOOK_SCALE = 0.0025f;
 
@@ -101,18 +111,55 @@ static void play_input_read(PlayInput *in)
 
 // A frame of play: the sound update every frame, then the world unless a
 // screen stops it.
-static void play_frame(f64 dt)
+static void play_sound_frame(f64 dt)
 {
     g_game.sound.wide_range = 0;  // the character's acute hearing, once it exists
     const f32 listener[3] = {g_game.camera.x, g_game.camera.y, g_game.camera.z};
     sound_update(&g_game.sound, listener, g_game.camera.yaw, dt);
-    // The open screens (inventory, save screen, dialogue, panel page) are
-    // drawn here once they exist; while one is open the world and its
-    // clock stand still (play_clock_stop) and the tick does not run.
+}
+
+// The open panel page over what stands behind it; true when a page was
+// drawn, which stops the world and its clock for the frame.
+static bool play_screens_frame(int w, int h, f64 t)
+{
+    if (!g_game.overlay || g_game.panels.state == PANEL_NONE) return false;
+    play_clock_stop(&g_game.play);
+    PanelContext ctx;
+    context_build_panels(&ctx);
+    i32 rect[4];
+    i32 backdrop = panel_view_backdrop(&g_game.panels, rect);
+    if (backdrop == 1) {
+        view_draw(w, h, t);
+        overlay_clear(g_game.overlay);
+        view_draw_border(g_game.panels.view_size, g_game.panels.low_resolution,
+                         g_game.resources ? res_get_image_first(g_game.resources, "backscrn.kvi") : nullptr,
+                         g_game.overlay);
+    } else if (backdrop == 2 && g_game.scene.loaded && g_game.scene.renderer) {
+        render_draw_view_preview(g_game.scene.renderer, &g_game.camera, &g_game.render_settings, w, h, t, rect[0],
+                                 rect[1], rect[2], rect[3]);
+        overlay_clear(g_game.overlay);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        overlay_clear(g_game.overlay);
+    }
+    panel_draw(&g_game.panels, &ctx, g_game.overlay);
+    draw_messages();
+    overlay_present(g_game.overlay, w, h);
+    // Back in play the overlay is drawn again without the page.
+    g_game.overlay_dirty = 1;
+    return true;
+}
+
+static void play_frame(f64 dt)
+{
     play_clock_go(&g_game.play);
     PlayInput in;
     play_input_read(&in);
     play_tick(&g_game.play, &in, dt);
+    context_mark_automap_seen();
     if (g_game.play.overlay_dirty) {
         g_game.overlay_dirty = 1;
         g_game.play.overlay_dirty = 0;
@@ -197,12 +244,16 @@ static void play_controls(const SDL_Event *e)
         play_platform_leave(p);
         return;
     }
-    // switch_weapon, char_sheet and automap act here once combat and the
-    // panels exist.
-    if (play_action(e, ACTION_SWITCH_WEAPON) || play_action(e, ACTION_CHAR_SHEET) || play_action(e, ACTION_AUTOMAP))
+    if (play_action(e, ACTION_AUTOMAP)) {
+        panel_open(PANEL_AUTOMAP);
         return;
+    }
+    // switch_weapon and char_sheet act here once combat and the character
+    // sheet exist.
+    if (play_action(e, ACTION_SWITCH_WEAPON) || play_action(e, ACTION_CHAR_SHEET)) return;
     if (play_action(e, ACTION_FULLSCREEN)) {
-        g_game.overlay_dirty = 1;  // the HUD's hidden flag is toggled here once the HUD exists
+        g_game.hud_hidden = !g_game.hud_hidden;
+        g_game.overlay_dirty = 1;
         return;
     }
     if (play_action(e, ACTION_LANTERN)) {
@@ -222,7 +273,7 @@ static void play_controls(const SDL_Event *e)
     }
     if (is_key_press(e)) {
         if (e->key.key == KEY_ESCAPE) {
-            // The options page opens here once the panels exist.
+            panel_open(PANEL_OPTIONS);
         } else if (e->key.key == KEY_CLASSIC) {
             g_game.render_settings.classic = !g_game.render_settings.classic;
         } else if (e->key.key == KEY_MUSIC && g_game.audio) {
@@ -253,6 +304,70 @@ static void play_controls(const SDL_Event *e)
     }
 }
 
+// The layout point of a motion or button event, (0, 0) for others.
+static void event_layout_point(const SDL_Event *e, i32 *x, i32 *y)
+{
+    *x = *y = 0;
+    if (e->type == SDL_EVENT_MOUSE_MOTION)
+        input_window_to_virtual(g_game.window, e->motion.x, e->motion.y, x, y);
+    else if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN || e->type == SDL_EVENT_MOUSE_BUTTON_UP)
+        input_window_to_virtual(g_game.window, e->button.x, e->button.y, x, y);
+}
+
+static void panel_command(PanelCommand command)
+{
+    switch (command) {
+    case PANEL_CMD_RESUME:
+        mouse_restore();
+        break;
+    case PANEL_CMD_TOGGLE_HUD:
+        g_game.hud_hidden = !g_game.hud_hidden;
+        break;
+    case PANEL_CMD_VOLUME:
+        g_game.sound.music_volume = (f32)g_game.panels.volume[1] / PANEL_VOLUME_MAX;
+        g_game.sound.effects_volume = (f32)g_game.panels.volume[0] / PANEL_VOLUME_MAX;
+        if (g_game.audio) audio_set_music_gain(g_game.audio, g_game.sound.music_volume);
+        break;
+    case PANEL_CMD_TITLE:
+        if (g_game.window) SDL_SetWindowTitle(g_game.window, "Velmorane");
+        title_enter();
+        break;
+    case PANEL_CMD_QUIT:
+        quit_game();
+        break;
+    case PANEL_CMD_LOAD_SCREEN:
+    case PANEL_CMD_SAVE_SCREEN:
+        // The save and load screen opens here once saved games exist; until
+        // then the page has closed and play goes on.
+        mouse_restore();
+        break;
+    case PANEL_CMD_SETTINGS_CHANGED:
+    case PANEL_CMD_CONTROLS_CHANGED:
+        app_settings_write();
+        app_double_click_hint();
+        break;
+    default:
+        break;
+    }
+}
+
+// An event for the open panel page; rows the player rebinds are marked, so
+// that with --keys only they replace what settings.ini held.
+static void panel_event(const SDL_Event *e)
+{
+    i32 x, y;
+    event_layout_point(e, &x, &y);
+    PanelContext ctx;
+    context_build_panels(&ctx);
+    BindingCode before[CONTROL_ACTION_COUNT][CONTROL_BINDINGS];
+    memcpy(before, g_game.controls.bindings, sizeof before);
+    PanelCommand command = panel_handle_event(&g_game.panels, &ctx, e, x, y);
+    for (u32 row = 0; row < CONTROL_ACTION_COUNT; row++)
+        if (memcmp(before[row], g_game.controls.bindings[row], sizeof before[row]) != 0) g_game.bindings_changed[row] = 1;
+    g_game.overlay_dirty = 1;
+    panel_command(command);
+}
+
 void event_dispatch(const SDL_Event *e)
 {
     if (e->type == SDL_EVENT_QUIT) {
@@ -280,8 +395,12 @@ void event_dispatch(const SDL_Event *e)
         break;
     case GAME_MODE_PLAY:
         // The open screens (save screen, dialogue, inventory, panel page,
-        // teleport map, spell book) take their events first here as they
-        // arrive; then the play controls.
+        // teleport map, spell book) take their events first; then the play
+        // controls.
+        if (g_game.panels.state != PANEL_NONE) {
+            panel_event(e);
+            break;
+        }
         play_controls(e);
         break;
     default:
@@ -289,12 +408,6 @@ void event_dispatch(const SDL_Event *e)
         // build.
         break;
     }
-}
-
-static void draw_messages()
-{
-    messages_expire(g_game.message_list, &g_game.overlay_dirty, SDL_GetTicks());
-    if (g_game.fonts_ok) messages_draw(g_game.message_list, g_game.overlay, &g_game.fonts[0], &g_game.fonts[2]);
 }
 
 // The running video's next frame to the picture layer, and its end.
@@ -362,6 +475,8 @@ void main_loop_run()
             }
             break;
         case GAME_MODE_PLAY:
+            play_sound_frame((f64)(now - prev) / 1e9);
+            if (play_screens_frame(w, h, (f64)(now - start) / 1e9)) break;
             play_frame((f64)(now - prev) / 1e9);
             if (g_game.mode != GAME_MODE_PLAY) break;
             // Play is entered only with its level loaded into the scene.

@@ -192,3 +192,24 @@ int mode_enter_level(const char *name, i32 arrival, u8 keep_current)
     if (g_game.controls.turn_rate == 0) g_game.controls.turn_rate = 128;
     return 1;
 }
+
+void mouse_remember_release()
+{
+    bool captured = g_game.window && SDL_GetWindowRelativeMouseMode(g_game.window);
+    g_game.restore_mouse = captured || g_game.cursor_held;
+    g_game.cursor_held = 0;
+    if (g_game.window) SDL_SetWindowRelativeMouseMode(g_game.window, false);
+}
+
+void mouse_restore()
+{
+    if (g_game.restore_mouse && g_game.window) SDL_SetWindowRelativeMouseMode(g_game.window, true);
+    g_game.restore_mouse = 0;
+}
+
+void panel_open(i32 page)
+{
+    if (g_game.panels.state == PANEL_NONE) mouse_remember_release();
+    panel_set_state(&g_game.panels, page);
+    g_game.overlay_dirty = 1;
+}

@@ -14,3 +14,9 @@ void mode_video_finished();
 // Enters a level at an arrival point; on failure prints a "velmorane: " line
 // and returns to the title. Returns 1 when the level was entered.
 int mode_enter_level(const char *name, i32 arrival, u8 keep_current);
+// Every screen opened from play remembers whether the mouse was captured and
+// frees it; closing the screen captures it again when it was.
+void mouse_remember_release();
+void mouse_restore();
+// Opens a panel page from play (remembering the mouse when none was open).
+void panel_open(i32 page);

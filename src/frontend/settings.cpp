@@ -65,6 +65,7 @@ void settings_read(const char *path, const SettingsTargets *t)
         if (strcmp(s->name, "controls") == 0) {
             Controls copy = *t->controls;
             controls_read(&copy, s);
+            if (t->saved) *t->saved = copy;
             if (!t->keys_given) {
                 *t->controls = copy;
             } else {
@@ -101,7 +102,24 @@ Status settings_write(const char *path, const SettingsTargets *t)
     ini_write_key_string(&b, "help_popups", t->panels->help_popups ? "yes" : "no");
     if (t->frame_rate_cap)
         ini_write_keyf(&b, "frame_rate_cap", "frames a second at most, 0 no cap", "%u", *t->frame_rate_cap);
-    controls_write(t->controls, &b);
+    if (t->keys_given && t->saved) {
+        // The command line's layout never replaces the player's own; what the
+        // player rebound on the controls page is kept all the same.
+        Controls merged = *t->saved;
+        merged.sensitivity_x = t->controls->sensitivity_x;
+        merged.sensitivity_y = t->controls->sensitivity_y;
+        merged.mouse_reverse = t->controls->mouse_reverse;
+        merged.double_click = t->controls->double_click;
+        merged.turn_rate = t->controls->turn_rate;
+        merged.movement = t->controls->movement;
+        merged.weapon_swing = t->controls->weapon_swing;
+        for (u32 row = 0; row < CONTROL_ACTION_COUNT; row++)
+            if (t->changed_rows && t->changed_rows[row])
+                memcpy(merged.bindings[row], t->controls->bindings[row], sizeof merged.bindings[row]);
+        controls_write(&merged, &b);
+    } else {
+        controls_write(t->controls, &b);
+    }
     if (t->install_dir[0]) {
         ini_write_section(&b, "data");
         ini_write_key_string(&b, "dir", t->install_dir);

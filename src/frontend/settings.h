@@ -12,6 +12,11 @@ struct SettingsTargets {
     u8 keys_given;            // --keys: the bindings and layout stay as given
     char *install_dir;        // 1024 bytes
     u32 *frame_rate_cap;      // frames a second at most, 0 none; null: not kept
+    // With --keys: what the file held (filled by settings_read), and the rows
+    // the player changed since; the file keeps its own layout and bindings
+    // but for those rows. Null when not wanted.
+    Controls *saved;
+    const u8 *changed_rows;   // CONTROL_ACTION_COUNT flags
 };
 
 // The highest frame-rate cap the file can ask for.

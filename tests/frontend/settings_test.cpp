@@ -12,7 +12,7 @@ struct SettingsFixture : ::testing::Test {
     Controls controls;
     char install_dir[1024] = "";
     u32 frame_rate_cap = 0;
-    SettingsTargets targets{&panels, &controls, 0, install_dir, &frame_rate_cap};
+    SettingsTargets targets{&panels, &controls, 0, install_dir, &frame_rate_cap, nullptr, nullptr};
     void SetUp() override
     {
         panel_init(&panels);
@@ -89,7 +89,7 @@ TEST_F(SettingsFixture, WrittenFileReadsBackAndKeysKeepTheirLayout)
     Controls c2;
     controls_init(&c2, KEY_LAYOUT_ORIGINAL);
     char dir2[1024] = "";
-    SettingsTargets t2{&p2, &c2, 1, dir2};  // as if started with --keys original
+    SettingsTargets t2{&p2, &c2, 1, dir2, nullptr, nullptr, nullptr};  // as if started with --keys original
     settings_read(path.c_str(), &t2);
     EXPECT_EQ(p2.view_size, 4);
     EXPECT_EQ(p2.low_resolution, 0);
@@ -102,4 +102,39 @@ TEST_F(SettingsFixture, WrittenFileReadsBackAndKeysKeepTheirLayout)
     testing::internal::CaptureStderr();
     EXPECT_NE(settings_write(dir.path.c_str(), &targets), STATUS_OK);
     EXPECT_NE(testing::internal::GetCapturedStderr().find(": not saved"), std::string::npos);
+}
+
+// Started with --keys, the program writes settings.ini when a page is left:
+// the file keeps the player's own layout and bindings, and only the rows
+// the player rebound on the controls page change.
+TEST_F(SettingsFixture, KeysFromTheCommandLineNeverReplaceTheSavedBindings)
+{
+    controls.bindings[ACTION_JUMP][0] = SDL_SCANCODE_J;  // the player's own choice, saved earlier
+    std::string path = dir.file("settings.ini");
+    ASSERT_EQ(settings_write(path.c_str(), &targets), STATUS_OK);
+
+    Controls running, saved;
+    controls_init(&running, KEY_LAYOUT_ORIGINAL);  // --keys original
+    saved = running;
+    u8 changed[CONTROL_ACTION_COUNT] = {};
+    PanelState p2;
+    panel_init(&p2);
+    char dir2[1024] = "";
+    SettingsTargets keys{&p2, &running, 1, dir2, nullptr, &saved, changed};
+    settings_read(path.c_str(), &keys);
+    ASSERT_EQ(running.layout, KEY_LAYOUT_ORIGINAL);
+    running.bindings[ACTION_LANTERN][0] = SDL_SCANCODE_K;  // rebound on the controls page
+    changed[ACTION_LANTERN] = 1;
+    running.turn_rate = 77;
+    ASSERT_EQ(settings_write(path.c_str(), &keys), STATUS_OK);
+
+    Controls after;
+    controls_init(&after, KEY_LAYOUT_MODERN);
+    SettingsTargets plain{&p2, &after, 0, dir2, nullptr, nullptr, nullptr};
+    settings_read(path.c_str(), &plain);
+    EXPECT_EQ(after.layout, KEY_LAYOUT_MODERN);
+    EXPECT_EQ(after.bindings[ACTION_JUMP][0], SDL_SCANCODE_J);
+    EXPECT_EQ(after.bindings[ACTION_FORWARD][0], controls.bindings[ACTION_FORWARD][0]);
+    EXPECT_EQ(after.bindings[ACTION_LANTERN][0], SDL_SCANCODE_K);
+    EXPECT_EQ(after.turn_rate, 77);
 }

@@ -26,6 +26,7 @@ std::vector<DemoArchiveFile> demo_talk_entries();  // demo_texts.cpp: the conver
 std::vector<DemoArchiveFile> demo_world_entries();  // demo_world.cpp: levels, models and textures
 std::vector<DemoArchiveFile> demo_item_entries();  // demo_items.cpp: the title picture and the weapons in hand
 std::vector<DemoArchiveFile> demo_sound_entries();  // demo_sounds.cpp: sound effects and voice lines
+std::vector<DemoArchiveFile> demo_screen_entries();  // demo_screens.cpp: the in-game pages' pictures
 // Writes every archive of the installation (each even when empty) with the
 // listed entries in list order; an entry for an unknown archive fails the run.
 void demo_write_archive_set(DemoOutput *out, const std::vector<DemoArchiveFile> &files);

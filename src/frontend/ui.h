@@ -1,0 +1,19 @@
+// Helpers that several screens share: hit regions in the 640x480 layout and
+// images by name.
+#pragma once
+
+#include "core/types.h"
+#include "gamedata/kvi.h"
+#include "gamedata/resources.h"
+
+// An inclusive box of the 640x480 layout and the one action it stands for.
+struct UiRegion {
+    i32 x0, y0, x1, y1;
+    i32 action;
+};
+
+bool ui_region_contains(const UiRegion *region, i32 x, i32 y);
+// The action of the first region holding the point, -1 for none.
+i32 ui_region_at(const UiRegion *regions, u32 count, i32 x, i32 y);
+// The first image of a file, null when there is none or no resources.
+const Image *ui_image(ResourceManager *resources, const char *name);

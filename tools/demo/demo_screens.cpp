@@ -1,0 +1,229 @@
+// The pictures of the in-game pages: options with its volume bars and the
+// End Game / Quit question, the screen-size page, the controls page, the
+// automap's background and the demo level's map, and the help pages. Each
+// is drawn from boxes over the page's click regions, so a player sees where
+// to click, in one small palette of its own.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "demo_archives.h"
+#include "kvi_writer.h"
+
+namespace {
+
+// The palette's entries (pixel index 2k shows colour k).
+enum Colour : u8 {
+    INK = 0,        // transparent in the overlay's eyes: the page's holes
+    PANEL = 1,      // the pages' dark violet
+    FRAME = 2,      // button frames
+    BUTTON = 3,     // button faces
+    TRACK = 4,      // slider tracks
+    BAR = 5,        // volume and size bars
+    MARK = 6,       // toggles that are on
+    REDDISH = 7,    // the controls page's own red marks
+    PARCHMENT = 8,  // the automap's background
+    MAP_FLOOR = 9,  // rooms on the level map
+    MAP_WALL = 10,  // walls on the level map
+    HELP_PAGE = 11, // help page background
+    HELP_BLOCK = 12 // help page markers, one more per page
+};
+
+std::vector<u16> palette()
+{
+    std::vector<u16> hicl(128, kvi_color16(0, 0, 0));
+    hicl[INK] = kvi_color16(0, 0, 0);
+    hicl[PANEL] = kvi_color16(6, 3, 10);
+    hicl[FRAME] = kvi_color16(27, 22, 11);
+    hicl[BUTTON] = kvi_color16(11, 8, 17);
+    hicl[TRACK] = kvi_color16(4, 4, 4);
+    hicl[BAR] = kvi_color16(8, 26, 8);
+    hicl[MARK] = kvi_color16(30, 28, 6);
+    hicl[REDDISH] = kvi_color16(28, 6, 4);
+    hicl[PARCHMENT] = kvi_color16(25, 22, 15);
+    hicl[MAP_FLOOR] = kvi_color16(18, 15, 9);
+    hicl[MAP_WALL] = kvi_color16(6, 4, 2);
+    hicl[HELP_PAGE] = kvi_color16(4, 8, 14);
+    hicl[HELP_BLOCK] = kvi_color16(20, 24, 30);
+    return hicl;
+}
+
+struct Canvas {
+    DemoKviImage img;
+    void fill(i32 x0, i32 y0, i32 x1, i32 y1, u8 c)
+    {
+        for (i32 y = y0; y <= y1; y++)
+            for (i32 x = x0; x <= x1; x++)
+                if (x >= 0 && y >= 0 && x < img.width && y < img.height) img.pixels[(size_t)y * img.width + x] = (u8)(c * 2);
+    }
+    void frame(i32 x0, i32 y0, i32 x1, i32 y1, u8 c)
+    {
+        fill(x0, y0, x1, y0, c);
+        fill(x0, y1, x1, y1, c);
+        fill(x0, y0, x0, y1, c);
+        fill(x1, y0, x1, y1, c);
+    }
+    void button(i32 x0, i32 y0, i32 x1, i32 y1)
+    {
+        fill(x0, y0, x1, y1, BUTTON);
+        frame(x0, y0, x1, y1, FRAME);
+    }
+};
+
+// An image of its own size placed at (x, y) on the page.
+Canvas canvas(const char *name, i16 x, i16 y, u16 w, u16 h, u8 background)
+{
+    Canvas c;
+    c.img.name = name;
+    c.img.x_offset = x;
+    c.img.y_offset = y;
+    c.img.width = w;
+    c.img.height = h;
+    c.img.frames = 1;
+    c.img.encoding = 4;
+    c.img.kind = 3;  // colour 0 lets what lies beneath show
+    c.img.hicl = palette();
+    c.img.pixels.assign((size_t)w * h, (u8)(background * 2));
+    return c;
+}
+
+Canvas page(const char *name, u8 background) { return canvas(name, 0, 0, 640, 480, background); }
+
+// The options page: the view shows above it, the buttons lie in its lower
+// band. The boxes are the page's click regions.
+Canvas options_page()
+{
+    Canvas c = page("options", INK);
+    c.fill(0, 380, 639, 479, PANEL);
+    const i32 buttons[][4] = {{52, 389, 183, 423},  {189, 391, 311, 424}, {286, 432, 408, 466}, {314, 393, 373, 423},
+                              {380, 393, 439, 423}, {446, 390, 568, 423}, {419, 432, 574, 465}, {590, 427, 634, 473},
+                              {9, 455, 32, 477}};
+    for (const auto &b : buttons) c.button(b[0], b[1], b[2], b[3]);
+    c.fill(120, 439, 251, 446, TRACK);
+    c.fill(120, 454, 251, 461, TRACK);
+    return c;
+}
+
+Canvas volume_bar(const char *name, i16 y)
+{
+    Canvas c = canvas(name, 120, y, 132, 8, BAR);
+    for (i32 x = 0; x < 132; x += 12) c.fill(x, 0, x, 7, MARK);
+    return c;
+}
+
+Canvas confirm_box()
+{
+    Canvas c = canvas("sure00", 190, 180, 240, 80, PANEL);
+    c.frame(0, 0, 239, 79, FRAME);
+    c.button(209 - 190, 217 - 180, 278 - 190, 243 - 180);
+    c.button(342 - 190, 217 - 180, 410 - 190, 243 - 180);
+    return c;
+}
+
+Canvas screen_size_page()
+{
+    Canvas c = canvas("screen00", 240, 170, 210, 165, PANEL);
+    c.frame(0, 0, 209, 164, FRAME);
+    c.button(317 - 240, 179 - 170, 430 - 240, 209 - 170);
+    c.fill(323 - 240, 234 - 170, 434 - 240, 248 - 170, TRACK);
+    for (i32 k = 0; k <= 7; k++) c.fill(323 - 240 + 16 * k, 250 - 170, 323 - 240 + 16 * k, 253 - 170, FRAME);
+    c.button(254 - 240, 287 - 170, 389 - 240, 323 - 170);
+    return c;
+}
+
+// The controls page: the binding boxes of three columns, the sliders, the
+// choices of movement and swing, defaults and done.
+Canvas controls_page()
+{
+    Canvas c = page("controls", PANEL);
+    for (i32 column = 0; column < 3; column++) {
+        i32 x = column == 0 ? 176 : column == 1 ? 368 : 560;
+        i32 rows = column < 2 ? 12 : 2;
+        for (i32 row = 0; row < rows; row++) c.frame(x, 16 + 32 * row, x + 64, 32 + 32 * row, FRAME);
+    }
+    c.button(592, 80, 624, 96);
+    c.fill(468, 132, 622, 140, TRACK);
+    c.fill(468, 148, 622, 156, TRACK);
+    c.fill(452, 196, 620, 204, TRACK);
+    c.fill(452, 244, 620, 252, TRACK);
+    c.button(451, 311, 525, 337);
+    c.button(548, 311, 621, 337);
+    c.fill(451, 370, 525, 396, BUTTON);
+    c.fill(548, 370, 621, 396, BUTTON);
+    c.button(256, 416, 366, 453);
+    c.button(576, 416, 639, 479);
+    c.button(616, 2, 637, 22);
+    // The marks the page copies under its movement choices.
+    c.fill(84, 308, 140, 317, REDDISH);
+    c.fill(20, 308, 64, 317, REDDISH);
+    return c;
+}
+
+Canvas choice_marker(const char *name, i16 x, i16 y, u16 w, u16 h)
+{
+    Canvas c = canvas(name, x, y, w, h, MARK);
+    c.frame(0, 0, w - 1, h - 1, FRAME);
+    return c;
+}
+
+Canvas automap_page()
+{
+    Canvas c = page("map030", PARCHMENT);
+    c.frame(0, 0, 639, 479, MAP_WALL);
+    c.button(590, 427, 634, 473);
+    return c;
+}
+
+// The demo's first level from above: a hall and rooms on a grid, as seen
+// cells reveal it.
+Canvas level_map(const char *name)
+{
+    Canvas c = page(name, MAP_WALL);
+    c.fill(60, 60, 580, 420, MAP_FLOOR);
+    for (i32 x = 60; x <= 580; x += 80) c.fill(x, 60, x + 1, 420, MAP_WALL);
+    for (i32 y = 60; y <= 420; y += 60) c.fill(60, y, 580, y + 1, MAP_WALL);
+    return c;
+}
+
+// A help page: its number shown as that many markers, and its buttons.
+Canvas help_page(i32 number)
+{
+    char name[16];
+    snprintf(name, sizeof name, "help%02d", number);
+    Canvas c = page(name, HELP_PAGE);
+    for (i32 k = 0; k < number % 10 + 1; k++) c.fill(20 + 24 * k, 20, 36 + 24 * k, 36, HELP_BLOCK);
+    c.button(368, 438, 489, 469);
+    c.button(494, 438, 560, 467);
+    c.button(567, 436, 634, 467);
+    c.frame(275, 451, 294, 462, FRAME);
+    c.frame(301, 451, 318, 462, FRAME);
+    return c;
+}
+
+}  // namespace
+
+std::vector<DemoArchiveFile> demo_screen_entries()
+{
+    std::vector<Canvas> images = {
+        options_page(),
+        volume_bar("optn07", 439),
+        volume_bar("optn08", 454),
+        confirm_box(),
+        choice_marker("optnon00", 56, 393, 20, 12),
+        screen_size_page(),
+        choice_marker("screen01", 321, 183, 20, 22),
+        canvas("screen02", 323, 234, 112, 15, BAR),
+        controls_page(),
+        choice_marker("cursor", 548, 311, 74, 27),
+        choice_marker("view", 451, 311, 75, 27),
+        choice_marker("mrev00", 596, 84, 25, 9),
+        automap_page(),
+        level_map("map000"),
+        choice_marker("hyes00", 277, 453, 16, 8),
+        choice_marker("hno000", 303, 453, 14, 8),
+    };
+    for (i32 n : {11, 12, 13, 14, 15, 16, 20, 21}) images.push_back(help_page(n));
+    std::vector<DemoArchiveFile> files;
+    for (const Canvas &c : images) files.push_back({"KVI.KVA", c.img.name + ".kvi", 0, kvi_write({c.img}, false), true});
+    return files;
+}
