@@ -220,3 +220,15 @@ struct ClassFileContent {
 Status oldsave_read_class_file(const u8 *data, u64 length, ClassDefinition *class_def);
 // A new heap buffer (free() it) of 184 x spells + 820 x items + 2126 bytes.
 Status oldsave_write_class_file(const ClassFileContent *content, u8 **buffer, u64 *length);
+
+// ---- oldsave_items.cpp: items between the old record form and the world's
+
+// An old item as the world's item: a base of 43 or more is 0; the quantity
+// is taken without its top bit, and a count of 0 is 1; for bases 21, 31 and
+// 32 the material word is the number.
+void oldsave_item_desc_from_record(const OldItem *old, ItemDesc *desc);
+// An old item payload: the item type's raw record (GX_ITEM_RECORD_SIZE
+// bytes, or null for zeros) with the item's own fields over it, and the
+// magic-item block when a definition is given.
+void oldsave_item_record_build(const u8 *type_record, const ItemDesc *desc, const MagicItemDef *magic,
+                               u8 payload[OLD_ITEM_PAYLOAD]);
