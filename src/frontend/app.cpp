@@ -72,6 +72,7 @@ static void app_shutdown()
     arena_free(&g_game.video_arena);
     sound_shutdown(&g_game.sound);
     play_kept_free_all(&g_game.play);
+    talk_session_end(&g_game.talk);
     kva_close(g_game.txt_archive);
     g_game.txt_archive = nullptr;
     kva_close(g_game.flc_archive);

@@ -99,6 +99,7 @@ struct Game {
     Camera camera;              // the viewpoint of the 3-D view
     RenderSettings render_settings;  // the render switches
     PlayWorld play;             // the world of the level in play: body, controllers, collision, kept levels
+    TalkSession talk;           // the conversation the dialogue screen shows
     u8 cursor_held;             // the cursor action freed the captured mouse while held
     AudioDevice *audio;         // null when running silent
     SoundSystem sound;          // effects, positional and ambient sounds, music

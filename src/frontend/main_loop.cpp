@@ -200,11 +200,12 @@ static void transition_run(const PendingTransition *t)
     }
 }
 
-// The Use action: an aimed attack or a touch spell, then talking to a
-// monster or a talking flat along the view, come first here once combat
-// and talk exist; otherwise the world's Use.
+// The Use action: an aimed attack or a touch spell, and talking to a
+// monster, come first here once combat exists; then a talking flat along
+// the view; otherwise the world's Use.
 static void play_use()
 {
+    if (play_use_talking_flat(&g_game.play)) return;
     player_use(&g_game.play);
 }
 

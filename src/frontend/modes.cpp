@@ -34,6 +34,7 @@ void mode_leave()
         // Open screens (dialogue, inventory, save screen, spell book,
         // teleport map) are closed here once they exist. The world's part
         // goes before the scene it points into; its clock stands still.
+        talk_session_end(&g_game.talk);
         play_level_end(&g_game.play);
         sound_leave_level(&g_game.sound);
         scene_unload(&g_game.scene);
@@ -130,6 +131,23 @@ static void play_sound(void *, i32 sound, u32 owner, const f32 position[3])
     sound_play(&g_game.sound, (u32)sound, owner, position, listener, g_game.camera.yaw);
 }
 
+// A conversation with a thing in play: a one-line answer is posted; an
+// opened conversation stays in the game's talk session for the dialogue.
+static void play_start_talk(void *, const TalkSpeaker *speaker, i32 speaker_id, u32 kind, u32 index)
+{
+    if (!g_game.txt_archive) return;
+    story_vars_from_inventory(&g_game.play.story, g_game.female, nullptr, nullptr);
+    char reply[512];
+    DialogueStart r = talk_session_start(&g_game.talk, g_game.txt_archive, &g_game.play.story,
+                                         &g_game.play.talk_codes.creatures, speaker, speaker_id, g_game.female,
+                                         &g_game.rng, reply, sizeof reply);
+    if (r == DIALOGUE_ONE_LINE && reply[0]) game_post_message(reply);
+    if (r == DIALOGUE_OPEN) {
+        g_game.talk.thing_kind = kind;
+        g_game.talk.thing_index = index;
+    }
+}
+
 static u64 play_ticks_ns()
 {
     return SDL_GetTicksNS();
@@ -142,7 +160,7 @@ static void play_bind()
     p->scene = &g_game.scene;
     p->camera = &g_game.camera;
     p->render_settings = &g_game.render_settings;
-    p->hooks = PlayHooks{nullptr, play_post_message, play_post_text, play_sound};
+    p->hooks = PlayHooks{nullptr, play_post_message, play_post_text, play_sound, play_start_talk};
     p->ticks_ns = play_ticks_ns;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/log.h"
 #include "frontend/game.h"
@@ -118,6 +119,12 @@ static void read_item_dependents()
     if (kva_open_path(&g_game.vfs, "GAMEDATA/TXT.KVA", &g_game.txt_archive) != STATUS_OK) {
         g_game.txt_archive = nullptr;
         log_message(LOG_WARN, "cannot open TXT.KVA: no books or conversations");
+    }
+    talk_codes_from_creatures(&g_game.play.talk_codes, g_game.creatures_loaded ? &g_game.creatures : nullptr);
+    if (g_game.txt_archive) {
+        std::vector<const char *> names;
+        for (u32 i = 0; i < g_game.txt_archive->entry_count; i++) names.push_back(g_game.txt_archive->entries[i].name);
+        talk_codes_stage_variants(&g_game.play.talk_codes, names.data(), (u32)names.size());
     }
     if (kva_open_path(&g_game.vfs, "GAMEDATA/FLC.KVA", &g_game.flc_archive) != STATUS_OK) {
         g_game.flc_archive = nullptr;

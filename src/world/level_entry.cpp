@@ -61,6 +61,7 @@ u32 play_level_leave(PlayWorld *w, u8 keep)
         w->beamed = 0;
         w->sneak = 0;
         w->free_flight = 0;
+        dialogue_vars_clear(&w->story);
     }
     if (keep && w->level_ready && w->level_name[0]) {
         i32 slot = kept_find(w, w->level_name);

@@ -17,6 +17,7 @@
 #include "world/collision.h"
 #include "world/controllers.h"
 #include "world/stage.h"
+#include "world/talk.h"
 
 constexpr u32 KEPT_LEVEL_SLOTS = 32;
 constexpr u32 KEPT_SIGILS_MAX = 64;
@@ -146,6 +147,8 @@ struct PlayHooks {
     void (*post_message)(void *user, i32 message);  // a message of the game's table
     void (*post_text)(void *user, i32 text_id);     // an inscription of TEXT.RSC, wrapped
     void (*play_sound)(void *user, i32 sound, u32 owner, const f32 position[3]);
+    // A thing the player talks to: the front end opens its conversation.
+    void (*start_talk)(void *user, const TalkSpeaker *speaker, i32 speaker_id, u32 kind, u32 index);
 };
 
 // What the player holds this frame, read from the bindings by the front end
@@ -200,6 +203,10 @@ struct PlayWorld {
     KeptLevel kept_levels[KEPT_LEVEL_SLOTS];
     u32 kept_level_count;
     KeptSnapshot restoring;  // taken out of the kept list for the level being entered
+
+    // The story so far: kept across levels for the whole game.
+    StoryVars story;
+    TalkCodes talk_codes;  // filled once the creature table is read
 
     PendingTransition transition;
     LeavingEntry scheduled[LEAVING_SLOTS];
@@ -281,6 +288,15 @@ u32 play_door_panels_open(const PlayWorld *world);
 // ends this way.
 bool play_stage1_finale(const PlayWorld *world);
 void play_thing_remove(PlayWorld *world, u32 kind, u32 index);
+// A conversation with a level object or a flat (ThingKind and index), when
+// it has a speaker.
+void play_talk_start(PlayWorld *world, u32 kind, u32 index);
+// The nearest flat with talk data along the view, -1 none; *distance along
+// the view.
+i32 play_talk_flat_on_ray(const PlayWorld *world, f32 *distance);
+// Use on a talking flat: too far, or its Use controller and its talk. False
+// when no talking flat is in view.
+bool play_use_talking_flat(PlayWorld *world);
 void play_thing_position(const PlayWorld *world, u32 kind, u32 index, f32 out[3]);
 // Leaves the ridden platform where it is (the exit_vehicle action).
 void play_platform_leave(PlayWorld *world);

@@ -268,7 +268,7 @@ void player_use(PlayWorld *w)
     play_object_restore_pool(w, object);
     i32 text = o->text_id[object];
     if (text >= 0 && text <= 65534 && w->hooks.post_text) w->hooks.post_text(w->hooks.user, text);
-    // The object's conversation starts here once talk exists.
+    if (o->talk_code[object][0] && !o->gone[object]) play_talk_start(w, THING_OBJECT, (u32)object);
 
     if (r.locked || o->door_level[object][0] == 0) {
         i32 p = platform_of(w, object);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kv6_writer.h"
+#include "talktable_writer.h"
 
 typedef std::vector<u8> Bytes;
 
@@ -150,6 +151,17 @@ static void hook_sound(void *, i32 sound, u32, const f32 *)
 {
     g_sounds.push_back(sound);
 }
+struct TalkCall {
+    std::string speaker;
+    i32 speaker_id;
+    i32 creature;
+    u32 kind, index;
+};
+static std::vector<TalkCall> g_talks;
+static void hook_talk(void *, const TalkSpeaker *s, i32 speaker_id, u32 kind, u32 index)
+{
+    g_talks.push_back({s->name, speaker_id, s->creature_code, kind, index});
+}
 
 struct PlayFixture : ::testing::Test {
     LevelScene scene{};
@@ -168,8 +180,9 @@ struct PlayFixture : ::testing::Test {
         world.camera = &camera;
         world.render_settings = &settings;
         world.ticks_ns = test_ticks_ns;
-        world.hooks = {nullptr, hook_message, hook_text, hook_sound};
+        world.hooks = {nullptr, hook_message, hook_text, hook_sound, hook_talk};
         g_texts.clear();
+        g_talks.clear();
         world.riding = -1;
         input.turn_rate = 2.0f;
     }
@@ -805,4 +818,78 @@ TEST_F(PlayFixture, APlayerAtAClosedBarrierCanWalkAway)
     input.backward = 1;  // and away
     run(1000);
     EXPECT_LT(world.body.z, -150.0f);
+}
+
+static DemoKv6Logic talk_code(const char *code)
+{
+    return DemoKv6Logic{"STRU", 108, Bytes(code, code + strlen(code) + 1), 0};
+}
+
+TEST_F(PlayFixture, TalkingThingsStartTheirSpeakersAndTheStoryOutlivesTheLevel)
+{
+    TestLevelDesc &a = levels["a.kv6"];
+    a.floor(-1000, -1000, 1000, 1000, 0);
+    a.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+    a.file.flats.push_back({700, "keeper", {0, 0, 150}, 256, 255, 0, {talk_code("kep")}});
+    a.file.flats.push_back({701, "keeper", {600, 0, 400}, 256, 255, 0, {talk_code("kep")}});
+    a.file.flats.push_back({702, "monster1", {-600, 0, 150}, 256, 255, 0, {talk_code("kep")}});
+    u32 sage = a.object("post", 0, 0, -150, {kv6_ctrl(CONTROLLER_OP_USE, {}), talk_code("sag")}, 64, -192, 0, 8);
+    TestLevelDesc &b = levels["b.kv6"];
+    b.floor(-500, -500, 500, 500, 0);
+    b.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    run(100);
+
+    // The keeper ahead, then the one far off to the right: too far to talk.
+    ASSERT_TRUE(play_use_talking_flat(&world));
+    ASSERT_EQ(g_talks.size(), 1u);
+    EXPECT_EQ(g_talks[0].speaker, "kep");
+    EXPECT_EQ(g_talks[0].speaker_id, 700);
+    EXPECT_EQ(g_talks[0].creature, -1);
+    EXPECT_EQ(g_talks[0].kind, (u32)THING_FLAT);
+    EXPECT_EQ(g_talks[0].index, 0u);
+    face(atan2f(600, 400 - world.body.z));
+    run(20);
+    EXPECT_TRUE(play_use_talking_flat(&world));
+    EXPECT_EQ(g_talks.size(), 1u);
+    EXPECT_EQ(g_messages, 1);
+    // A flat drawn as a monster is never picked; behind, the object talks on Use.
+    face(-1.5707964f);
+    run(20);
+    EXPECT_FALSE(play_use_talking_flat(&world));
+    face(3.1415927f);
+    run(20);
+    EXPECT_FALSE(play_use_talking_flat(&world));
+    player_use(&world);
+    ASSERT_EQ(g_talks.size(), 2u);
+    EXPECT_EQ(g_talks[1].speaker, "sag");
+    EXPECT_EQ(g_talks[1].kind, (u32)THING_OBJECT);
+    EXPECT_EQ(g_talks[1].index, sage);
+
+    // What a conversation sets stays with the game across levels.
+    Arena arena;
+    arena_init(&arena, 0);
+    std::string ctl = talktable_write({{"", "talkcheck"}, {"", "&Met", "B"}, {"", "true", "A"}, {""}});
+    std::string txt = talktable_write({{"", "A0001", "Who are you?"},
+                                       {"", "A0001a", "", "A0001", "", "", "", "A friend.", "end", "", "Met"},
+                                       {"", "B0002", "Welcome back."}});
+    TalkTable control{}, text{};
+    ASSERT_EQ(talktable_parse(ctl.data(), ctl.size(), &arena, &control), STATUS_OK);
+    ASSERT_EQ(talktable_parse(txt.data(), txt.size(), &arena, &text), STATUS_OK);
+    Conversation c;
+    ASSERT_EQ(dialogue_start(&c, &world.story, nullptr, &control, &text, 700, -1, nullptr, nullptr, 0), DIALOGUE_OPEN);
+    EXPECT_STREQ(dialogue_node_text(&c), "Who are you?");
+    DialogueAction acts[8];
+    dialogue_choose(&c, 0, nullptr, acts, 8);
+    story_var_set(&world.story, "Gate", 4);
+    ASSERT_TRUE(enter("b.kv6", 0, 1));
+    ASSERT_TRUE(enter("a.kv6", 0, 1));
+    EXPECT_EQ(story_var_get(&world.story, "Gate"), 4);
+    ASSERT_EQ(dialogue_start(&c, &world.story, nullptr, &control, &text, 700, -1, nullptr, nullptr, 0), DIALOGUE_OPEN);
+    EXPECT_STREQ(dialogue_node_text(&c), "Welcome back.");
+    // A new game starts the story afresh.
+    world.game_running = 0;
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    EXPECT_EQ(story_var_get(&world.story, "Gate"), 0);
+    arena_free(&arena);
 }

@@ -1,7 +1,7 @@
 // The demo's texts: TEXT.RSC with inscriptions, a book page, help and a
 // caption; ten fonts drawn from one small bitmap alphabet; the general and
-// special magic items; one conversation's talk tables; and the navigation
-// graph of the first level.
+// special magic items; the talk tables of a keeper and a Skelk; and the
+// navigation graph of the first level.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -260,29 +260,89 @@ static const std::vector<DemoMagicItem> DEMO_MAGIC_SPECIAL = {
 
 // ---------------------------------------------------------- conversation
 
-// The gate keeper "kep": the control table picks the opening line by how
-// often the player has talked to him; the text table holds the lines and the
-// replies (id, line, parent, three conditions, reply, next node, actions,
-// variable).
+// Rows of a text table: a node is its id and line; a reply names its node
+// (parent), three conditions, its text, the next node, its actions and the
+// variable it sets.
+static DemoTalkRow node(const char *id, const char *line)
+{
+    return {"", id, line};
+}
+static DemoTalkRow reply(const char *id, const char *parent, const char *c1, const char *c2, const char *c3,
+                         const char *text, const char *next, const char *actions = "", const char *sets = "")
+{
+    return {"", id, "", parent, c1, c2, c3, text, next, actions, sets};
+}
+
+// The gate keeper "kep", a flat: his control table opens by the story so far
+// (AskedPass and KeyGiven become his own locals; Dagger and PCFemale are the
+// game's flags); his replies give and take items, hurt, link to the cellar
+// door, end the game and send him away.
 static const std::vector<DemoTalkRow> DEMO_KEEPER_CONTROL = {
-    {"", "talktable", ""},
-    {"", "visit1", "KP001"},
-    {"", "visit2", "KP010"},
-    {"", "visit3", "KP010"},
+    {"", "talkcheck"},
+    {"", "&KeyGiven", "KP020"},
+    {"", "&AskedPass and not &Dagger", "KP010"},
+    {"", "true", "KP001"},
     {""},
 };
 
 static const std::vector<DemoTalkRow> DEMO_KEEPER_TEXT = {
-    {"", "KP001", "Halt, traveller. Nobody passes the gate after dark."},
-    {"", "KP001a", "", "KP001", "", "", "", "Who are you?", "KP002", "", ""},
-    {"", "KP001b", "", "KP001", "", "", "", "Let me through.", "KP003", "", "AskedPass"},
-    {"", "KP001c", "", "KP001", "", "", "", "Goodbye.", "end", "", ""},
-    {"", "KP002", "I keep this gate, as my father did before me."},
-    {"", "KP002a", "", "KP002", "", "", "", "Then let me through.", "KP003", "", "AskedPass"},
-    {"", "KP002b", "", "KP002", "", "", "", "Farewell.", "end", "", ""},
-    {"", "KP003", "The cellar is flooded and the key is lost. Come back with it."},
-    {"", "KP003a", "", "KP003", "", "", "", "I will.", "end", "", ""},
-    {"", "KP010", "[Back again? The key, traveller, the key.]"},
+    node("KP001", "Halt, traveller. Nobody passes the gate after dark."),
+    reply("KP001a", "KP001", "", "", "", "Who are you?", "KP002"),
+    reply("KP001b", "KP001", "", "", "", "Let me through.", "KP003", "", "AskedPass"),
+    reply("KP001c", "KP001", "&PCFemale", "", "", "Is that how you greet a lady?", "KP004"),
+    reply("KP001d", "KP001", "not &PCFemale", "", "", "Is that how you greet a guest?", "KP004"),
+    reply("KP001e", "KP001", "", "", "", "Goodbye.", "end"),
+    node("KP002", "I keep this gate, as my father did before me."),
+    reply("KP002a", "KP002", "", "", "", "Then let me through.", "KP003", "", "AskedPass"),
+    reply("KP002b", "KP002", "&Dagger or &WarAxe", "", "", "Put down your guard, old man.", "KP005",
+          "DROPREADYWEAPON AND HEALTHHALF"),
+    reply("KP002c", "KP002", "", "", "", "Farewell.", "end"),
+    node("KP003", "The cellar is flooded and the key is lost. Come back with it."),
+    reply("KP003a", "KP003", "", "", "", "I will.", "end"),
+    reply("KP003b", "KP003", "&AskedPass", "true", "not &KeyGiven", "Lend me a torch, at least.",
+          "01-50:KP006 51-00:KP007", "PUT_33 AND DIALOGLINK_6", "KeyGiven"),
+    node("KP004", "Manners, manners."),
+    reply("KP004a", "KP004", "", "", "", "Sorry.", "KP001"),
+    node("KP005", "Hold, hold! Keep your blade."),
+    reply("KP005a", "KP005", "", "", "", "Then take this bread.", "end", "DROP_34 AND TAKE_32_10000"),
+    reply("KP005b", "KP005", "", "", "", "Then you die.", "end", "KILL AND ENDFRAME_1058"),
+    node("KP006", "Here, and mind the water."),
+    reply("KP006a", "KP006", "", "", "", "Thank you.", "end", "TELEPORT_3"),
+    node("KP007", "Take it, then be gone."),
+    reply("KP007a", "KP007", "", "", "", "Thank you.", "end", "TELEPORT_0"),
+    node("KP010", "[[Back again? The key, traveller, the key.]]"),
+    node("KP020", "You have your torch. Now go."),
+    reply("KP020a", "KP020", "", "", "", "Going.", "end"),
+};
+
+// The Skelk's talk ("sk1"), found through its creature code: it opens by
+// how often a Skelk was talked to, the second time at random; its replies
+// command it and its kin.
+static const std::vector<DemoTalkRow> DEMO_SKELK_CONTROL = {
+    {"", "talktable"},
+    {"", "visit1", "SK001"},
+    {"", "visit2", "GotoRandom"},
+    {"", "visit3", "SK030"},
+    {"", "random"},
+    {"", "01-50", "SK010"},
+    {"", "51-00", "SK020"},
+    {""},
+};
+
+static const std::vector<DemoTalkRow> DEMO_SKELK_TEXT = {
+    node("SK001", "Bones rattle. Who wakes the Skelk?"),
+    reply("SK001a", "SK001", "", "", "", "A friend.", "SK002", "PCTEAM AND COMMAND_sk_13", "SkelkFriend"),
+    reply("SK001b", "SK001", "", "", "", "Your end.", "end", "PCATTACK AND MONSTERATTACK AND MONSTERRALLY"),
+    reply("SK001c", "SK001", "", "", "", "Nobody.", "end", "MONSTERWANDER"),
+    node("SK002", "Then the Skelk serve."),
+    reply("SK002a", "SK002", "", "", "", "Bring your kin.", "end", "SUMMON_sk_2 AND MONSTERLEAD"),
+    reply("SK002b", "SK002", "", "", "", "Guard this hall.", "end", "COMMANDALL_sk_14 AND MONSTERGUARD AND MONSTERWAIT"),
+    node("SK010", "Back, or bones crack."),
+    reply("SK010a", "SK010", "&SkelkFriend", "", "", "Run, then.", "end", "MONSTERFLEE AND PAINSFX"),
+    reply("SK010b", "SK010", "", "", "", "Leave me be.", "end"),
+    node("SK020", "Seek, seek."),
+    reply("SK020a", "SK020", "", "", "", "Seek the cellar.", "end", "MONSTERSEEK"),
+    node("SK030", "[[The Skelk has said all it will say.]]"),
 };
 
 // ------------------------------------------------------ navigation graph
@@ -326,12 +386,14 @@ static std::vector<u8> bytes_of(const std::string &text)
     return std::vector<u8>(text.begin(), text.end());
 }
 
-// The keeper's tables in TXT.KVA: the control table stored, the text table
-// LZSS-compressed, so conversations are read both ways.
+// The talk tables in TXT.KVA, some stored and some LZSS-compressed, so
+// conversations are read both ways.
 std::vector<DemoArchiveFile> demo_talk_entries()
 {
     return {{"TXT.KVA", "kepT.txt", 0, bytes_of(talktable_write(DEMO_KEEPER_CONTROL)), false},
-            {"TXT.KVA", "kepB.txt", 0, bytes_of(talktable_write(DEMO_KEEPER_TEXT)), true}};
+            {"TXT.KVA", "kepB.txt", 0, bytes_of(talktable_write(DEMO_KEEPER_TEXT)), true},
+            {"TXT.KVA", "sk1T.txt", 0, bytes_of(talktable_write(DEMO_SKELK_CONTROL)), true},
+            {"TXT.KVA", "sk1B.txt", 0, bytes_of(talktable_write(DEMO_SKELK_TEXT)), false}};
 }
 
 void demo_write_texts(DemoOutput *out)

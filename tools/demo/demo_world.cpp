@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,7 @@ static const DemoTexture DEMO_TEXTURES[] = {
     {"water2.kvi", 32, 32, 1, 11, 6, PATTERN_WATER, 0, 0},
     {"torch.kvi", 16, 32, 2, 8, 9, PATTERN_FLAME, 4, 4},
     {"start.kvi", 8, 8, 1, 0, 0, PATTERN_CLEAR, 0, 0},  // the start marker's picture: see-through
+    {"keeper.kvi", 24, 48, 1, 13, 14, PATTERN_PLANKS, 4, 0},
 };
 
 static u32 hash3(u32 a, u32 b, u32 c)
@@ -266,6 +268,7 @@ static constexpr i32 OP_MOVE = 261;
 static constexpr i32 STRU_DOOR_TARGET = 100;
 static constexpr i32 STRU_CARRIED_ITEM = 116;
 static constexpr i32 STRU_MODE = 122;
+static constexpr i32 STRU_TALK_CODE = 108;
 
 static std::vector<u8> move_data(i32 dx, i32 dy, i32 dz, i32 ms, const char *flags)
 {
@@ -321,6 +324,13 @@ struct DemoTorch {
     Point pos;  // the flat; a light burns just in front of it
 };
 
+// A flat that talks: its picture and the talk code naming its talk files.
+struct DemoTalker {
+    Point pos;
+    const char *image;
+    const char *code;
+};
+
 struct DemoWorldLevel {
     const char *file;
     const char *room_model;
@@ -331,6 +341,7 @@ struct DemoWorldLevel {
     bool has_water;
     i32 water;
     std::vector<Point> start;  // a "start" flat: where the level is entered without an arrival point
+    std::vector<DemoTalker> talkers;
 };
 
 static const std::vector<DemoWorldLevel> &demo_world_levels()
@@ -369,7 +380,9 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
          {{512, -160, 384}, {192, -160, 96}, {1280, -140, 448}},
          false,
          0,
-         {{448, -100, 200}}},
+         {{448, -100, 200}},
+         // The gate keeper stands in the hall, to the east of the start.
+         {{{768, 0, 300}, "keeper", "kep"}}},
         {"l1b.kv6",
          "l1broom.3d",
          {
@@ -384,6 +397,7 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
          {{256, -160, 128}, {1400, -160, 384}},
          true,
          -48,
+         {},
          {}},
     };
     return levels;
@@ -410,6 +424,10 @@ static std::vector<u8> level_bytes(const DemoWorldLevel &w)
         l.flats.push_back({id++, "torch", {t.pos[0], t.pos[1], t.pos[2]}, 256, 255, 0, {}});
     }
     for (const Point &p : w.start) l.flats.push_back({id++, "start", {p[0], p[1], p[2]}, 0, 0, 0, {}});
+    for (const DemoTalker &t : w.talkers) {
+        std::vector<u8> code(t.code, t.code + strlen(t.code) + 1);
+        l.flats.push_back({id++, t.image, {t.pos[0], t.pos[1], t.pos[2]}, 256, 255, 0, {{"STRU", STRU_TALK_CODE, code, 0}}});
+    }
     for (const DemoTorch &t : w.torches) {
         l.lights.push_back({id++, 1, {t.pos[0], t.pos[1] - 16, t.pos[2]}, 640, 220, {}});
     }

@@ -1,0 +1,108 @@
+// Starting conversations from play: which speaker a talking thing is, and
+// the talking flat the player looks at. The talk itself runs in the front
+// end's dialogue, reached through the start_talk hook.
+#include <cmath>
+#include <cstring>
+
+#include "core/strings.h"
+#include "world/play.h"
+
+static constexpr f32 TALK_RAY_LENGTH = 2048.0f;
+static constexpr f32 TALK_FLAT_RAISE = 64.0f;       // a flat is aimed at this far above its position
+static constexpr f32 TALK_FLAT_RADIUS_SQ = 1600.0f;  // horizontal distance from the ray, squared
+static constexpr f32 TALK_FLAT_HALF_HEIGHT = 96.0f;
+static constexpr i32 MESSAGE_TOO_FAR = 1;
+
+void play_talk_start(PlayWorld *w, u32 kind, u32 index)
+{
+    const LevelFile *level = &w->scene->level;
+    const LevelObjectState *o = &w->objects;
+    const char *code = nullptr;
+    i32 speaker_id = 0;
+    if (kind == THING_OBJECT && index < level->object_count && o->talk_code) {
+        code = o->talk_code[index];
+        speaker_id = level->objects[index].id;
+    } else if (kind == THING_FLAT && index < level->flat_count && o->flat_talk_code) {
+        code = o->flat_talk_code[index];
+        speaker_id = level->flats[index].id;
+    } else {
+        // A monster speaks through its spawn point's talk data or its
+        // creature code once monsters exist.
+        return;
+    }
+    u32 stage = w->campaign_entry ? levels_txt_music_section(w->campaign_entry) : 1;
+    TalkSpeaker speaker;
+    if (!talk_speaker_find(&w->talk_codes, code, -1, stage, &speaker)) return;
+    if (w->hooks.start_talk) w->hooks.start_talk(w->hooks.user, &speaker, speaker_id, kind, index);
+}
+
+i32 play_talk_flat_on_ray(const PlayWorld *w, f32 *distance)
+{
+    const LevelFile *level = &w->scene->level;
+    const LevelObjectState *o = &w->objects;
+    *distance = 0;
+    if (!o->flat_talk_code || !o->flat_gone) return -1;
+    const Camera *cam = w->camera;
+    f32 dir[3] = {sinf(cam->yaw) * cosf(cam->pitch), -sinf(cam->pitch), cosf(cam->yaw) * cosf(cam->pitch)};
+    f32 start[3] = {cam->x, cam->y, cam->z};
+    f32 end[3] = {cam->x + dir[0] * TALK_RAY_LENGTH, cam->y + dir[1] * TALK_RAY_LENGTH,
+                  cam->z + dir[2] * TALK_RAY_LENGTH};
+    f32 fraction = 1;
+    i32 object = -1;
+    f32 length = TALK_RAY_LENGTH;
+    if (collision_line_of_sight((CollisionWorld *)&w->collision, start, end, &fraction, &object))
+        length = TALK_RAY_LENGTH * fraction;
+    i32 best = -1;
+    f32 best_t = 0;
+    for (u32 i = 0; i < level->flat_count; i++) {
+        if (!o->flat_talk_code[i][0] || o->flat_gone[i]) continue;
+        const char *image = level->flats[i].image_name ? level->flats[i].image_name : "";
+        if (ascii_ncasecmp(image, "monster", 7) == 0) continue;
+        const i32 *p = level->flats[i].pos;
+        f32 v[3] = {(f32)p[0] - cam->x, (f32)p[1] - TALK_FLAT_RAISE - cam->y, (f32)p[2] - cam->z};
+        f32 t = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
+        if (t <= 0 || t >= length) continue;
+        f32 along = v[0] * dir[0] + v[2] * dir[2];
+        if (v[0] * v[0] + v[2] * v[2] - along * along > TALK_FLAT_RADIUS_SQ) continue;
+        if (fabsf(v[1] - dir[1] * t) >= TALK_FLAT_HALF_HEIGHT) continue;
+        if (best < 0 || t < best_t) {
+            best = (i32)i;
+            best_t = t;
+        }
+    }
+    *distance = best_t;
+    return best;
+}
+
+bool play_use_talking_flat(PlayWorld *w)
+{
+    f32 t = 0;
+    i32 flat = play_talk_flat_on_ray(w, &t);
+    if (flat < 0) return false;
+    if (t > USE_REACH) {
+        if (w->hooks.post_message) w->hooks.post_message(w->hooks.user, MESSAGE_TOO_FAR);
+        return true;
+    }
+    i32 c = controller_find(&w->controllers, CONTROLLER_KIND_FLAT, (u32)flat);
+    if (c >= 0) {
+        ControllerSet *cs = &w->controllers;
+        cs->player[0] = w->body.x;
+        cs->player[1] = w->body.y;
+        cs->player[2] = w->body.z;
+        ControllerSounds sounds{};
+        controller_trigger(cs, c, CONTROLLER_OP_USE, play_now(w), &sounds);
+        for (u32 i = 0; i < sounds.count && i < CONTROLLER_SOUND_MAX; i++) {
+            u32 k = sounds.controller[i];
+            if (k < cs->count && w->hooks.play_sound)
+                w->hooks.play_sound(w->hooks.user, sounds.sound[i], OWNER_CONTROLLER | k, cs->controllers[k].position);
+        }
+        if (sounds.player_moved) {
+            w->body.x = cs->player[0];
+            w->body.y = cs->player[1];
+            w->body.z = cs->player[2];
+            w->body.vertical_speed = 0;
+        }
+    }
+    play_talk_start(w, THING_FLAT, (u32)flat);
+    return true;
+}
