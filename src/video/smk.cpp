@@ -54,15 +54,19 @@ static u64 bits_left(const SmkBitReader *br)
     return br->bits - br->pos;
 }
 
-// The next n (<= 17) bits without consuming them; n bits must be left.
+// The next n (<= 24) bits without consuming them; bits past the end read
+// as 0, as a walk past the end would read them.
 static inline u32 bits_peek(const SmkBitReader *br, u32 n)
 {
     u64 byte = br->pos >> 3;
     u64 bytes = br->bits >> 3;
-    u32 v = br->data[byte];
-    if (byte + 1 < bytes) v |= (u32)br->data[byte + 1] << 8;
-    if (byte + 2 < bytes) v |= (u32)br->data[byte + 2] << 16;
-    return (v >> (br->pos & 7)) & ((1u << n) - 1);
+    u64 v = 0;
+    if (byte + 8 <= bytes) {
+        memcpy(&v, br->data + byte, 8);  // little-endian hosts only
+    } else {
+        for (u64 i = 0; byte + i < bytes && i < 8; i++) v |= (u64)br->data[byte + i] << (8 * i);
+    }
+    return (u32)(v >> (br->pos & 7)) & ((1u << n) - 1);
 }
 
 // The 8-bit trees are small and shallow; their depth limit keeps a corrupt
@@ -132,6 +136,8 @@ static inline u32 tree_decode(SmkBitReader *br, const SmkTree *tree)
     return nodes[n].value;
 }
 
+static bool tree_build_lookup(SmkBigTree *tree, u32 depth, Arena *arena);
+
 // Real videos have 16-bit trees far deeper than the 8-bit ones, so the only
 // bound on their depth is the node capacity, and they are built with an
 // explicit stack instead of recursion.
@@ -166,13 +172,16 @@ static bool read_big_tree(SmkBitReader *br, u32 declared_size, Arena *arena, Smk
     struct Slot {
         i32 parent;
         u32 which;
+        u32 depth;
     };
     Slot *stack = ok ? (Slot *)arena_alloc(arena, (capacity + 1) * sizeof(Slot), 8) : nullptr;
     if (!stack) ok = false;
     u64 top = 0;
-    if (ok) stack[top++] = {-1, 0};
+    u32 depth = 0;
+    if (ok) stack[top++] = {-1, 0, 0};
     while (ok && top > 0) {
         Slot slot = stack[--top];
+        if (slot.depth > depth) depth = slot.depth;
         if (tree->count >= tree->capacity) {
             ok = false;
             break;
@@ -192,8 +201,8 @@ static bool read_big_tree(SmkBitReader *br, u32 declared_size, Arena *arena, Smk
                 ok = false;
                 break;
             }
-            stack[top++] = {index, 1};
-            stack[top++] = {index, 0};
+            stack[top++] = {index, 1, slot.depth + 1};
+            stack[top++] = {index, 0, slot.depth + 1};
         } else {
             u32 v = tree_decode(br, &bytes[0]) | (tree_decode(br, &bytes[1]) << 8);
             for (u32 i = 0; i < 3; i++) {
@@ -222,16 +231,40 @@ static bool read_big_tree(SmkBitReader *br, u32 declared_size, Arena *arena, Smk
         tree->nodes[index] = {-1, -1, 0};
         tree->escape_leaf[i] = index;
     }
-    // Most codes are short: one look at the next bits replaces the walk
-    // over their first levels.
-    tree->lookup = (u32 *)arena_alloc(arena, sizeof(u32) << SMK_LOOKUP_BITS, 4);
+    if (!tree_build_lookup(tree, depth, arena)) return false;
+    return true;
+}
+
+// One look at the next bits resolves every code as long as the tree is
+// deep, up to SMK_LOOKUP_MAX_BITS; a code's entries repeat for every value
+// of the bits after it.
+static bool tree_build_lookup(SmkBigTree *tree, u32 depth, Arena *arena)
+{
+    u32 bits = depth < SMK_LOOKUP_MAX_BITS ? depth : SMK_LOOKUP_MAX_BITS;
+    tree->lookup_bits = bits;
+    tree->lookup = (u32 *)arena_alloc(arena, sizeof(u32) << bits, 4);
     if (!tree->lookup) return false;
-    for (u32 bits = 0; bits < (1u << SMK_LOOKUP_BITS); bits++) {
-        i32 n = tree->root;
-        u32 depth = 0;
-        while (depth < SMK_LOOKUP_BITS && tree->nodes[n].child0 >= 0)
-            n = ((bits >> depth++) & 1) ? tree->nodes[n].child1 : tree->nodes[n].child0;
-        tree->lookup[bits] = ((u32)n << 8) | depth;
+    struct Visit {
+        i32 node;
+        u32 depth;
+        u32 code;
+    };
+    // A walk of the top `bits` levels needs at most one pending node per level.
+    Visit stack[SMK_LOOKUP_MAX_BITS + 2];
+    u32 top = 0;
+    stack[top++] = {tree->root, 0, 0};
+    const i32 *e = tree->escape_leaf;
+    while (top > 0) {
+        Visit v = stack[--top];
+        const SmkNode *node = &tree->nodes[v.node];
+        if (node->child0 >= 0 && v.depth < bits) {
+            stack[top++] = {node->child1, v.depth + 1, v.code | (1u << v.depth)};
+            stack[top++] = {node->child0, v.depth + 1, v.code};
+            continue;
+        }
+        bool escape = v.node == e[0] || v.node == e[1] || v.node == e[2];
+        u32 entry = node->child0 < 0 && !escape ? (node->value << 8) | 0x20 | v.depth : ((u32)v.node << 8) | v.depth;
+        for (u32 k = v.code; k < (1u << bits); k += 1u << v.depth) tree->lookup[k] = entry;
     }
     return true;
 }
@@ -240,14 +273,20 @@ static inline u32 big_tree_decode(SmkBitReader *br, SmkBigTree *tree)
 {
     if (tree->root < 0) return 0;
     SmkNode *nodes = tree->nodes;
-    i32 n = tree->root;
-    if (bits_left(br) >= SMK_LOOKUP_BITS) {
-        u32 entry = tree->lookup[bits_peek(br, SMK_LOOKUP_BITS)];
-        n = (i32)(entry >> 8);
-        br->pos += entry & 0xFF;
+    u32 entry = tree->lookup[bits_peek(br, tree->lookup_bits)];
+    br->pos += entry & 0x1F;
+    if (br->pos > br->bits) {
+        br->pos = br->bits;
+        br->overrun = 1;
     }
-    while (nodes[n].child0 >= 0) n = bits_read1(br) ? nodes[n].child1 : nodes[n].child0;
-    u32 v = nodes[n].value;
+    u32 v;
+    if (entry & 0x20) {
+        v = entry >> 8;
+    } else {
+        i32 n = (i32)(entry >> 8);
+        while (nodes[n].child0 >= 0) n = bits_read1(br) ? nodes[n].child1 : nodes[n].child0;
+        v = nodes[n].value;
+    }
     const i32 *e = tree->escape_leaf;
     if (v != nodes[e[0]].value) {
         nodes[e[2]].value = nodes[e[1]].value;
@@ -462,6 +501,19 @@ static Status decode_audio(SmkDecoder *d, u32 track, const u8 *bytes, u64 n)
     return STATUS_OK;
 }
 
+// Each of a row's four pixels as 0xFF where its bit of a mono block's map
+// nibble is set, for choosing between the block's two colours at once.
+static constexpr u32 row_mask(u32 nibble)
+{
+    return ((nibble & 1) ? 0xFFu : 0) | ((nibble & 2) ? 0xFF00u : 0) | ((nibble & 4) ? 0xFF0000u : 0) |
+           ((nibble & 8) ? 0xFF000000u : 0);
+}
+
+static constexpr u32 ROW_MASKS[16] = {row_mask(0),  row_mask(1),  row_mask(2),  row_mask(3),
+                                      row_mask(4),  row_mask(5),  row_mask(6),  row_mask(7),
+                                      row_mask(8),  row_mask(9),  row_mask(10), row_mask(11),
+                                      row_mask(12), row_mask(13), row_mask(14), row_mask(15)};
+
 static Status decode_video(SmkDecoder *d, const u8 *bytes, u64 n)
 {
     big_tree_reset(d->mmap);
@@ -470,51 +522,62 @@ static Status decode_video(SmkDecoder *d, const u8 *bytes, u64 n)
     big_tree_reset(d->type);
     SmkBitReader br;
     bits_init(&br, bytes, n);
-    u32 bw = d->width / 4;
-    u32 blocks = bw * (d->height / 4);
-    u32 stride = d->width;
-    u32 blk = 0, bx = 0, by = 0;
+    const u32 bw = d->width / 4;
+    const u32 blocks = bw * (d->height / 4);
+    const u32 stride = d->width;
+    u32 blk = 0;
     while (blk < blocks) {
         if (br.overrun) return STATUS_MALFORMED_DATA;
         u32 v = big_tree_decode(&br, d->type);
         u32 kind = v & 3;
         u32 run = SMK_RUNS[(v >> 2) & 63];
-        u32 data = v >> 8;
         if (run > blocks - blk) run = blocks - blk;
-        for (u32 k = 0; k < run; k++, blk++) {
-            u8 *p = d->pixels + (u64)by * 4 * stride + bx * 4;
-            if (++bx == bw) {
+        if (kind == 2) {
+            blk += run;  // unchanged blocks
+            continue;
+        }
+        u32 by = blk / bw, bx = blk % bw;
+        u8 *p = d->pixels + (u64)by * 4 * stride + bx * 4;
+        if (kind == 3) {
+            // A solid run fills whole rows of the blocks it covers, a block
+            // row at a time.
+            u8 colour = (u8)(v >> 8);
+            while (run > 0) {
+                u32 span = bw - bx < run ? bw - bx : run;
+                for (u32 row = 0; row < 4; row++) memset(p + row * stride, colour, 4 * (u64)span);
+                run -= span;
+                blk += span;
                 bx = 0;
-                by++;
+                p = d->pixels + (u64)(blk / bw) * 4 * stride;
             }
-            switch (kind) {
-            case 0: {
+            continue;
+        }
+        for (u32 k = 0; k < run; k++, blk++) {
+            if (kind == 0) {
                 u32 colours = big_tree_decode(&br, d->mclr);
                 u32 map = big_tree_decode(&br, d->mmap);
-                u8 hi = (u8)(colours >> 8), lo = (u8)colours;
-                for (u32 row = 0; row < 4; row++, p += stride, map >>= 4) {
-                    p[0] = (map & 1) ? hi : lo;
-                    p[1] = (map & 2) ? hi : lo;
-                    p[2] = (map & 4) ? hi : lo;
-                    p[3] = (map & 8) ? hi : lo;
+                u32 hi = (colours >> 8) * 0x01010101u, lo = (colours & 0xFF) * 0x01010101u;
+                for (u32 row = 0; row < 4; row++, map >>= 4) {
+                    u32 m = ROW_MASKS[map & 15];
+                    u32 pixels = (hi & m) | (lo & ~m);
+                    memcpy(p + row * stride, &pixels, 4);  // little-endian hosts only
                 }
-                break;
-            }
-            case 1:
-                for (u32 row = 0; row < 4; row++, p += stride) {
+            } else {
+                for (u32 row = 0; row < 4; row++) {
                     u32 right = big_tree_decode(&br, d->full);
                     u32 left = big_tree_decode(&br, d->full);
-                    p[2] = (u8)right;
-                    p[3] = (u8)(right >> 8);
-                    p[0] = (u8)left;
-                    p[1] = (u8)(left >> 8);
+                    u8 *q = p + row * stride;
+                    q[0] = (u8)left;
+                    q[1] = (u8)(left >> 8);
+                    q[2] = (u8)right;
+                    q[3] = (u8)(right >> 8);
                 }
-                break;
-            case 2:
-                break;
-            default:
-                for (u32 row = 0; row < 4; row++, p += stride) memset(p, (int)(data & 0xFF), 4);
-                break;
+            }
+            if (++bx == bw) {
+                bx = 0;
+                p += 3 * (u64)stride + 4;
+            } else {
+                p += 4;
             }
         }
     }

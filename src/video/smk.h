@@ -13,7 +13,9 @@ constexpr u32 SMK_MAX_SIZE = 4096;        // widest and tallest picture
 constexpr u32 SMK_MAX_FRAMES = 100000;
 constexpr u32 SMK_MAX_AUDIO = 0x1000000;  // most bytes of one track in one frame
 constexpr u32 SMK_TREE_NODES = 512;
-constexpr u32 SMK_LOOKUP_BITS = 10;
+// The widest decode table of a 16-bit tree: codes up to this long resolve
+// in one look; longer ones walk on from the node the table reaches.
+constexpr u32 SMK_LOOKUP_MAX_BITS = 16;
 
 enum : u32 {
     SMK_FLAG_RING_FRAME = 1,
@@ -45,9 +47,13 @@ struct SmkBigTree {
     u32 capacity;
     i32 root;  // -1 when empty
     i32 escape_leaf[3];
-    // For each value of the next SMK_LOOKUP_BITS bits: (node << 8) | bits,
-    // the node those bits lead to from the root and how many they take.
+    // For each value of the next lookup_bits bits (the tree's depth, at most
+    // SMK_LOOKUP_MAX_BITS): bits 0-4 how many bits the code takes; with
+    // bit 5 set the code's value in bits 8-23, else the node those bits lead
+    // to in bits 8-31 (an escape leaf, whose value changes, or an inner node
+    // of a deeper code).
     u32 *lookup;
+    u32 lookup_bits;
 };
 
 struct SmkTrack {
