@@ -20,15 +20,20 @@ void arena_init(Arena *arena, u64 block_size)
 
 void *arena_alloc(Arena *arena, u64 length, u64 alignment)
 {
+    void *p = arena_alloc_raw(arena, length, alignment);
+    if (p) memset(p, 0, length);
+    return p;
+}
+
+void *arena_alloc_raw(Arena *arena, u64 length, u64 alignment)
+{
     if (alignment == 0 || alignment > 16 || (alignment & (alignment - 1)) != 0) return nullptr;
     ArenaBlock *head = arena->head;
     if (head) {
         u64 off = (head->used + alignment - 1) & ~(alignment - 1);
         if (off >= head->used && head->capacity >= off && head->capacity - off >= length) {
             head->used = off + length;
-            u8 *p = block_data(head) + off;
-            memset(p, 0, length);
-            return p;
+            return block_data(head) + off;
         }
     }
     u64 size = length > arena->block_size ? length : arena->block_size;
@@ -39,9 +44,7 @@ void *arena_alloc(Arena *arena, u64 length, u64 alignment)
     block->capacity = size;
     block->used = length;
     arena->head = block;
-    u8 *p = block_data(block);
-    memset(p, 0, length);
-    return p;
+    return block_data(block);
 }
 
 void *arena_memdup(Arena *arena, const void *source, u64 length)

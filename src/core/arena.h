@@ -27,6 +27,8 @@ void arena_init(Arena *arena, u64 block_size);
 // Zero-filled storage; null for an alignment other than 1, 2, 4, 8 or 16, or
 // when memory runs out (the arena is then unchanged).
 void *arena_alloc(Arena *arena, u64 length, u64 alignment);
+// The same without the clearing, for a buffer the caller writes whole at once.
+void *arena_alloc_raw(Arena *arena, u64 length, u64 alignment);
 void *arena_memdup(Arena *arena, const void *source, u64 length);
 char *arena_strdup(Arena *arena, const char *string);
 void arena_mark(ArenaMark *mark, const Arena *arena);

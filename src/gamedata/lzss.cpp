@@ -4,6 +4,14 @@
 
 static constexpr u32 RING_MASK = LZSS_RING_SIZE - 1;
 
+// A flag byte and eight items take at most this many input bytes...
+static constexpr u64 GROUP_IN = 17;
+// ...and write at most this many output bytes; the copies below may read
+// and write up to 8 bytes past an item's end (the next items overwrite
+// what they wrote there).
+static constexpr u64 GROUP_OUT = 8 * LZSS_MAX_MATCH + 8;
+static constexpr u64 GROUP_IN_SLACK = GROUP_IN + 8;
+
 u64 lzss_decoded_size(const u8 *data, u64 length)
 {
     // The same walk as the expansion: a flag byte, then eight items, each a
@@ -11,6 +19,20 @@ u64 lzss_decoded_size(const u8 *data, u64 length)
     u64 total = 0;
     u64 i = 0;
     while (i < length) {
+        if (length - i >= GROUP_IN) {
+            // A whole group: no item can run out of input.
+            u32 flags = data[i++];
+            for (u32 bit = 0; bit < 8; bit++, flags >>= 1) {
+                if (flags & 1) {
+                    i++;
+                    total++;
+                } else {
+                    total += (u64)(data[i + 1] & 0x0F) + LZSS_MIN_MATCH;
+                    i += 2;
+                }
+            }
+            continue;
+        }
         u32 flags = data[i++];
         for (u32 bit = 0; bit < 8; bit++) {
             if (flags & (1u << bit)) {
@@ -27,42 +49,81 @@ u64 lzss_decoded_size(const u8 *data, u64 length)
     return total;
 }
 
-// Writes exactly what lzss_decoded_size counted: both stop at the same
-// places, and out_size bounds every write in case they ever disagree.
+// A reference of count bytes from back bytes behind o; bytes before the
+// start of the output read as the ring's initial spaces.
+static inline void copy_back(u8 *out, u64 o, u64 back, u32 count)
+{
+    for (u32 k = 0; k < count; k++, o++) out[o] = o >= back ? out[o - back] : LZSS_RING_FILL;
+}
+
 // The ring is never kept: output byte i is what ring position
 // (LZSS_RING_START + i) mod 4096 holds until 4096 more bytes are written, so
 // a reference is a copy from d = 1..4096 bytes back in the output, where
 // bytes before the start read as the ring's initial spaces.
-static void lzss_expand(const u8 *data, u64 length, u8 *out, u64 out_size)
+u64 lzss_expand(const u8 *data, u64 length, u8 *out, u64 out_size)
 {
     u64 o = 0;
     u64 i = 0;
     while (i < length) {
-        u32 flags = data[i++];
-        for (u32 bit = 0; bit < 8; bit++) {
-            if (flags & (1u << bit)) {
-                if (i >= length || o >= out_size) return;
-                out[o++] = data[i++];
-            } else {
-                if (length - i < 2) return;
+        if (length - i >= GROUP_IN_SLACK && out_size - o >= GROUP_OUT) {
+            // A whole group with room to spare: no bounds to test per item,
+            // and references 8 or more bytes back copy 8 bytes at a time
+            // (each 8 bytes read were written before).
+            u32 flags = data[i++];
+            for (u32 left = 8; left > 0;) {
+                if (flags & 1) {
+                    // A run of literals is one copy.
+                    u32 n = (u32)__builtin_ctz(~flags);
+                    if (n > left) n = left;
+                    memcpy(out + o, data + i, 8);
+                    o += n;
+                    i += n;
+                    flags >>= n;
+                    left -= n;
+                    continue;
+                }
+                flags >>= 1;
+                left--;
                 u32 b0 = data[i], b1 = data[i + 1];
                 i += 2;
                 u32 position = b0 | (b1 & 0xF0) << 4;
                 u32 count = (b1 & 0x0F) + LZSS_MIN_MATCH;
-                if (out_size - o < count) return;
-                u32 r = (u32)((LZSS_RING_START + o) & RING_MASK);
-                u64 back = (r - position) & RING_MASK;
-                if (back == 0) back = LZSS_RING_SIZE;
-                if (back <= o && back >= count) {
-                    memcpy(out + o, out + o - back, count);
-                    o += count;
+                // 1..4096 bytes back: a distance of 0 is the whole ring.
+                u64 back = (((LZSS_RING_START + o) - position - 1) & RING_MASK) + 1;
+                if (back >= 8 && back <= o) {
+                    // Always 24 bytes, whatever the count: no loop to mispredict.
+                    u8 *dst = out + o;
+                    const u8 *src = dst - back;
+                    memcpy(dst, src, 8);
+                    memcpy(dst + 8, src + 8, 8);
+                    memcpy(dst + 16, src + 16, 8);
                 } else {
-                    // Overlapping its own output, or reaching before the start.
-                    for (u32 k = 0; k < count; k++, o++) out[o] = o >= back ? out[o - back] : LZSS_RING_FILL;
+                    copy_back(out, o, back, count);
                 }
+                o += count;
+            }
+            continue;
+        }
+        u32 flags = data[i++];
+        for (u32 bit = 0; bit < 8; bit++) {
+            if (flags & (1u << bit)) {
+                if (i >= length || o >= out_size) return o;
+                out[o++] = data[i++];
+            } else {
+                if (length - i < 2) return o;
+                u32 b0 = data[i], b1 = data[i + 1];
+                i += 2;
+                u32 position = b0 | (b1 & 0xF0) << 4;
+                u32 count = (b1 & 0x0F) + LZSS_MIN_MATCH;
+                if (out_size - o < count) return o;
+                u64 back = ((LZSS_RING_START + o) - position) & RING_MASK;
+                if (back == 0) back = LZSS_RING_SIZE;
+                copy_back(out, o, back, count);
+                o += count;
             }
         }
     }
+    return o;
 }
 
 Status lzss_decompress(const u8 *data, u64 length, Arena *arena, u8 **buffer, u64 *out_length)
@@ -71,10 +132,14 @@ Status lzss_decompress(const u8 *data, u64 length, Arena *arena, u8 **buffer, u6
     *out_length = 0;
     if (!data) length = 0;
     u64 size = lzss_decoded_size(data, length);
-    if (size == UINT64_MAX) return STATUS_OUT_OF_MEMORY;
-    u8 *out = (u8 *)arena_alloc(arena, size + 1, 16);
+    if (size > UINT64_MAX - GROUP_OUT) return STATUS_OUT_OF_MEMORY;
+    // Every byte up to the size is written, so the buffer is not cleared
+    // first; the room past it lets whole groups run to the very end.
+    u8 *out = (u8 *)arena_alloc_raw(arena, size + GROUP_OUT, 16);
     if (!out) return STATUS_OUT_OF_MEMORY;
-    lzss_expand(data, length, out, size);
+    // Both walks stop at the same places, so this writes exactly size bytes.
+    u64 written = lzss_expand(data, length, out, size + GROUP_OUT);
+    if (written < size) size = written;
     out[size] = 0;
     *buffer = out;
     *out_length = size;

@@ -159,3 +159,23 @@ TEST(Lzss, AnyBytesExpandAsThroughTheRing)
         ASSERT_EQ(expand(in), expand_through_ring(in)) << "round " << round;
     }
 }
+
+// Where the size is known the bytes go straight into the caller's buffer:
+// the same bytes as the ring gives, and never past the capacity, however
+// much of the output it leaves out.
+TEST(Lzss, OnePassIntoABufferOfKnownSize)
+{
+    for (u32 seed : {4u, 5u}) {
+        std::vector<u8> in = mixed_payload(50000, seed);
+        std::vector<u8> packed = lzss_compress(in);
+        std::string ring = expand_through_ring(packed);
+        for (u64 capacity : {(u64)in.size(), (u64)in.size() / 3, (u64)17, (u64)0}) {
+            std::vector<u8> out(capacity + 64, 0xA5);
+            u64 written = lzss_expand(packed.data(), packed.size(), out.data(), capacity);
+            EXPECT_LE(written, capacity);
+            EXPECT_GT(written + LZSS_MAX_MATCH, capacity) << "it stops only where the next item does not fit";
+            EXPECT_EQ(std::string(out.begin(), out.begin() + (long)written), ring.substr(0, written)) << capacity;
+            for (u64 k = capacity; k < out.size(); k++) ASSERT_EQ(out[k], 0xA5) << "written past the capacity at " << k;
+        }
+    }
+}
