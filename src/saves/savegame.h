@@ -1,0 +1,246 @@
+// Saved games in the program's own text format, GAME.KVS: the SaveState
+// record that holds one saved game between the game record and the text, the
+// writer and the strict reader of that text, and the commit that puts a new
+// save into a slot folder without ever costing the player the old one. A
+// SaveState owns nothing: its element arrays live in the arena of whoever
+// filled it, and a written text is on the heap for the caller to free.
+#pragma once
+
+#include "core/arena.h"
+#include "core/status.h"
+#include "gamedata/automap.h"
+#include "gamedata/creatures.h"
+#include "gamedata/item_tables.h"
+#include "gamedata/spells.h"
+#include "world/play.h"
+
+constexpr i32 SAVE_VERSION = 2;
+constexpr u32 SAVE_NAME_SIZE = 32;         // save name, level and campaign names
+constexpr u32 SAVE_PLAYER_NAME_SIZE = 33;  // the player's name: 32 characters
+constexpr u32 SAVE_CLASS_SIZE = 24;
+constexpr u32 SAVE_PICTURE_SIZE = 10;
+constexpr u32 SAVE_OTHER_LEVELS = 32;
+constexpr u32 SAVE_OTHER_LEVEL_TEXT = 47;  // "%s monsters" of an other_level value
+constexpr u32 SAVE_SIGILS = 64;
+constexpr u32 SAVE_LEAVING = 8;
+constexpr u32 SAVE_ATTRIBUTES = 8;
+constexpr u32 SAVE_SKILLS = 21;
+constexpr u32 SAVE_CLASS_SKILLS = 12;
+constexpr u32 SAVE_HOTKEYS = 8;
+constexpr u32 SAVE_EFFECTS = 32;
+constexpr u32 SAVE_EFFECT_POOLS = 3;
+constexpr u32 SAVE_VARIABLES = 256;
+constexpr u32 SAVE_SPEAKERS = 256;
+constexpr u32 SAVE_SPEAKER_VARIABLES = 8;
+constexpr u32 SAVE_VISITS = 16;
+constexpr u32 SAVE_AUTOMAP_COLUMNS = 40;
+constexpr u32 SAVE_AUTOMAP_ROWS = 30;
+constexpr u32 SAVE_AUTOMAP_CELLS = SAVE_AUTOMAP_COLUMNS * SAVE_AUTOMAP_ROWS;
+constexpr u32 SAVE_AUTOMAP_AREAS = AUTOMAP_LEVELS;
+constexpr u32 SAVE_ITEM_BASES = 43;
+constexpr u32 SAVE_CREATURE_KINDS = 16;
+constexpr u32 SAVE_RACES = 6;
+constexpr u32 SAVE_ITEM_ID_FIRST = 1000000;   // ids of items not placed by the level file
+constexpr u32 SAVE_MONSTER_ID_UNPLACED = 100000;  // + index: a monster without a spawn point
+constexpr u32 SAVE_ERROR_SIZE = 160;
+
+typedef u32 SaveItemWhere;
+enum : SaveItemWhere {
+    SAVE_WHERE_CARRIED = 0,
+    SAVE_WHERE_ITEM = 1,
+    SAVE_WHERE_FLOOR = 2,
+    SAVE_WHERE_OBJECT = 3,
+    SAVE_WHERE_MONSTER = 4,
+    SAVE_WHERE_NOWHERE = 5,
+};
+
+// One active effect of the character.
+struct SaveEffect {
+    u8 spell;  // 0: a free slot
+    u8 icon;
+    u32 flags;
+    u32 until;
+    i32 tick_damage;
+    u32 tick_ms;
+    u32 tick_last;
+    i32 attributes[SAVE_ATTRIBUTES];
+    i32 pools[SAVE_EFFECT_POOLS];
+};
+
+// The player's character as a save carries it; what the world recomputes
+// every frame (bonuses, effect flags, the pools' sums) is not here.
+struct SaveCharacter {
+    i32 attributes[SAVE_ATTRIBUTES];
+    i32 skills[SAVE_SKILLS];
+    i32 skill_uses[SAVE_SKILLS];
+    i32 points;
+    i32 level;
+    i32 health, health_max;
+    i32 spell_points, spell_points_max;
+    u8 no_spell_point_potions, double_healing, absorbs_spells;
+    u8 resists, immune, low_tolerance, critical_weakness;
+    u32 known_spells;  // bit n-1: spell n is in spells[n-1]
+    SpellRecord spells[GX_SPELLS];
+    u8 hotkeys[SAVE_HOTKEYS];
+    SaveEffect effects[SAVE_EFFECTS];
+    i32 shield;
+    u32 confused_until;
+    u8 anchor_set;
+    f32 anchor[3];
+    u32 water_breathing_until;
+    char class_name[SAVE_CLASS_SIZE];
+    i8 class_skills[SAVE_CLASS_SKILLS];  // -1: an empty slot
+    i32 magery;
+    u8 acute_hearing, regenerate_health, regenerate_sp, athleticism, adrenaline_rush;
+};
+
+struct SaveVariable {
+    u32 hash;
+    i32 value;
+};
+
+struct SaveSpeaker {
+    u32 id;  // 0: a free slot
+    SaveVariable locals[SAVE_SPEAKER_VARIABLES];  // hash 0: unused
+};
+
+struct SaveStoryVars {
+    SaveVariable globals[SAVE_VARIABLES];
+    u32 global_count;
+    SaveSpeaker speakers[SAVE_SPEAKERS];
+    u8 visits[SAVE_VISITS];
+};
+
+struct SaveItem {
+    u16 base;
+    u16 material;
+    i32 magic;
+    i32 number;
+    i32 quantity;
+    i32 condition;
+    i32 condition_max;
+    char picture[SAVE_PICTURE_SIZE];
+    u32 id;
+    SaveItemWhere where;
+    u32 where_value;  // items: index in items; monsters: index in monsters; objects: level-file id
+    f32 pos[3];
+    u8 worn, secondary;
+    i32 level;  // -1: the current level (and carried items), else an other-level slot
+};
+
+struct SaveMonster {
+    u32 spawn_id;
+    u32 creature;
+    f32 pos[3];
+    i32 angle;
+    i32 attributes[SAVE_ATTRIBUTES];
+    i32 health, health_max, spell_points, spell_points_max;
+    i32 skill;
+    u32 flags;
+    u32 state;
+    u8 greeted, summoned, ally;
+    i32 level;
+};
+
+struct SaveLeaving {
+    u32 id;  // 0: empty
+    u32 when;
+};
+
+struct SaveState {
+    char save_name[SAVE_NAME_SIZE];
+    char level[SAVE_NAME_SIZE];
+    char campaign[SAVE_NAME_SIZE];
+    u32 level_number;
+    u32 clock;
+    char player_name[SAVE_PLAYER_NAME_SIZE];
+    u8 female;
+    i32 race;  // 0..5: aw br no hi dk wd
+    u8 hair, eyes, mouth;
+    SaveCharacter character;
+    u8 forbidden_weapons, armour, material;
+    f32 pos[3];
+    i32 yaw, pitch;
+    u8 script_progress, script_done;
+    u8 beamed;
+    u32 captive_at;
+    SaveItem *items;
+    u32 item_count;
+    SaveMonster *monsters;
+    u32 monster_count;
+    KeptObject *objects;
+    u32 object_count;
+    u32 ride;
+    u8 level_automap_present;
+    u8 level_automap[SAVE_AUTOMAP_CELLS];
+    SaveStoryVars story_vars;
+    SaveLeaving leaving[SAVE_LEAVING];
+    u32 sigil_ids[SAVE_SIGILS];
+    i32 sigil_levels[SAVE_SIGILS];
+    u32 sigil_count;
+    char other_level_names[SAVE_OTHER_LEVELS][SAVE_NAME_SIZE];
+    u8 other_level_monsters[SAVE_OTHER_LEVELS];
+    u32 other_level_count;
+    KeptController *controllers;
+    u32 controller_count;
+    u8 controllers_present;
+    u8 table_automap_present;
+    u8 table_automap[SAVE_AUTOMAP_AREAS][SAVE_AUTOMAP_CELLS];
+};
+
+// What the text names by the installed game's tables: the writer's comments
+// and the reader's base items by name. Any entry may be null, and any answer.
+struct SaveLookups {
+    const ItemType *(*base_item)(void *user, u32 n);
+    const CreatureKind *(*creature_kind)(void *user, u32 n);
+    const char *(*variable_name)(void *user, u32 hash);
+    void *user;
+};
+
+// ---- savegame.cpp: the text
+
+// The text (heap, NUL-terminated, the caller frees it) and its length.
+// STATUS_OUT_OF_MEMORY when the text could not be built; STATUS_INVALID_ARGUMENT
+// when the state holds something the reader would refuse (a level number of 0,
+// a value past its range, an element of a level that is not named), so that
+// nothing written is ever unloadable. lookups may be null.
+Status savegame_write(const SaveState *state, const SaveLookups *lookups, char **text, u64 *length);
+// Fills *state from the text, checking every value; the first fault ends the
+// read with STATUS_MALFORMED_DATA and its message in error (SAVE_ERROR_SIZE
+// bytes, may be null). The state is cleared first and is valid only on
+// STATUS_OK; its arrays live in the arena. spells: the installed game's
+// table of GX_SPELLS records, or null.
+Status savegame_read(const char *text, u64 length, const SpellRecord *spells, const SaveLookups *lookups,
+                     Arena *arena, SaveState *state, char *error);
+// The character and story defaults a read starts from.
+void savegame_defaults(SaveState *state);
+
+// ---- savegame_commit.cpp: putting a save into its slot folder
+
+// The steps of a commit, in order; a test names one to fail or stop at.
+typedef u32 SaveCommitStep;
+enum : SaveCommitStep {
+    SAVE_STEP_NONE = 0,
+    SAVE_STEP_WRITE_TEXT,      // the temporary GAME.KVS written and flushed to the disk
+    SAVE_STEP_WRITE_PICTURE,   // the temporary IMAGE.RAW the same
+    SAVE_STEP_READ_BACK,       // the temporary GAME.KVS read by the strict reader
+    SAVE_STEP_COMPARE,         // what it read written again, byte for byte the same
+    SAVE_STEP_RENAME_PICTURE,  // the new thumbnail in place
+    SAVE_STEP_RENAME_TEXT,     // the new GAME.KVS in place: the commit
+    SAVE_STEP_SYNC_FOLDER,     // the renames made durable
+};
+
+// A fault injected at one step: fail there as an I/O error would (cleaning
+// up), or stop dead as a killed process would (leaving what lies there).
+struct SaveCommitFault {
+    SaveCommitStep step;
+    u8 kill;
+};
+
+// Writes the text and the thumbnail into the folder (which exists), checks
+// the written text reads back to itself, then renames the thumbnail and last
+// GAME.KVS into place. Until that last rename the folder's old GAME.KVS is the
+// save; any failure before it leaves that file untouched. picture may be null
+// (no thumbnail is written). fault is for tests and may be null.
+Status savegame_commit(const char *folder, const char *text, u64 length, const u8 *picture, u64 picture_length,
+                       const SpellRecord *spells, const SaveLookups *lookups, const SaveCommitFault *fault);
