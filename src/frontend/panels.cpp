@@ -138,6 +138,7 @@ static PanelCommand key_down(PanelState *p, const PanelContext *ctx, SDL_Keycode
         case PANEL_CONTROLS:
             return panel_controls_leave(p, ctx);
         case PANEL_CHARSHEET:
+            return panel_charsheet_close(p, ctx);
         case PANEL_AUTOMAP:
         case PANEL_OPTIONS:
             return close_page(p);
@@ -147,6 +148,8 @@ static PanelCommand key_down(PanelState *p, const PanelContext *ctx, SDL_Keycode
     }
     if (key == SDLK_F9 && p->state == PANEL_CHARSHEET && !p->levelup) return close_page(p);
     if (key == SDLK_F11 && p->state == PANEL_AUTOMAP) return close_page(p);
+    if (p->state == PANEL_CHARSHEET && (key == SDLK_UP || key == SDLK_DOWN))
+        panel_charsheet_scroll(p, ctx, key == SDLK_UP ? -1 : 1);
     return PANEL_CMD_NONE;
 }
 
@@ -179,6 +182,9 @@ PanelCommand panel_handle_event(PanelState *p, const PanelContext *ctx, const SD
     case SDL_EVENT_KEY_DOWN:
         if (e->key.repeat) return PANEL_CMD_NONE;
         return key_down(p, ctx, e->key.key);
+    case SDL_EVENT_MOUSE_WHEEL:
+        if (p->state == PANEL_CHARSHEET) panel_charsheet_scroll(p, ctx, e->wheel.y > 0 ? -1 : 1);
+        return PANEL_CMD_NONE;
     case SDL_EVENT_MOUSE_BUTTON_UP:
         if (e->button.button == SDL_BUTTON_LEFT) p->drag = PANEL_DRAG_NONE;
         return PANEL_CMD_NONE;
@@ -192,6 +198,8 @@ PanelCommand panel_handle_event(PanelState *p, const PanelContext *ctx, const SD
         switch (p->state) {
         case PANEL_HELP:
             return help_press(p, x, y);
+        case PANEL_CHARSHEET:
+            return panel_charsheet_press(p, ctx, x, y);
         case PANEL_AUTOMAP:
             return ui_region_contains(&AUTOMAP_CLOSE, x, y) ? close_page(p) : PANEL_CMD_NONE;
         case PANEL_OPTIONS:
@@ -225,6 +233,9 @@ void panel_draw(PanelState *p, const PanelContext *ctx, Overlay *o)
     switch (p->state) {
     case PANEL_HELP:
         help_draw(p, ctx, o);
+        break;
+    case PANEL_CHARSHEET:
+        panel_charsheet_draw(p, ctx, o);
         break;
     case PANEL_AUTOMAP:
         panel_automap_draw(ctx, o);

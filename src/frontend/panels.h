@@ -14,6 +14,7 @@
 #include "gamedata/gx_strings.h"
 #include "gamedata/resources.h"
 #include "render/overlay.h"
+#include "world/levelup.h"
 
 enum PanelPage : i32 {
     PANEL_NONE = 0,
@@ -78,6 +79,7 @@ struct PanelState {
     i32 confirm;        // PANEL_CONFIRM_*
     i32 skill_scroll;
     u8 levelup;
+    LevelUpState levelup_state;
     i32 drag;           // PANEL_DRAG_*
     i32 binding_wait;   // the action waiting for a key, -1 none
     i32 volume[2];      // effects, music: 0..127
@@ -90,7 +92,11 @@ struct PanelState {
 struct PanelContext {
     ResourceManager *resources;
     const Font *fonts[PANEL_FONT_COUNT];  // FONT0001..FONT0010; fonts[n - 1] is font n
+    Character *character;
     const char *player_name;
+    const Image *const *doll;             // the paper doll's layers, bottom first
+    i32 doll_count;
+    i32 carried_weight;                   // half units
     const char *const *stat_names;        // 21 skills, then 8 attribute abbreviations
     const AutomapLevel *automap;          // the current level's automap area
     const u8 *automap_seen;               // its AUTOMAP_CELLS seen cells
@@ -109,6 +115,8 @@ struct PanelContext {
 void panel_init(PanelState *panels);
 void panel_set_state(PanelState *panels, i32 state);
 i32 panel_help(PanelState *panels, i32 first, i32 count);
+// The character sheet as the level-up page, with the points to spend.
+void panel_open_levelup(PanelState *panels, Character *character, i32 points);
 // x, y: the event's point in the 640x480 layout (motion and buttons).
 PanelCommand panel_handle_event(PanelState *panels, const PanelContext *ctx, const SDL_Event *event, i32 x, i32 y);
 void panel_draw(PanelState *panels, const PanelContext *ctx, Overlay *overlay);
@@ -139,6 +147,20 @@ PanelCommand panel_controls_leave(PanelState *panels, const PanelContext *ctx);
 void panel_controls_draw(const PanelState *panels, const PanelContext *ctx, Overlay *overlay);
 // The slider value for a layout x on the given drag slider.
 f32 panel_controls_slider_value(i32 drag, i32 x, bool pressed);
+
+// --- panel_charsheet.cpp: the character sheet and level-up
+struct PanelSkillRow {
+    u32 skill;
+    u32 font;  // 3, or 4 for a skill changed during this level-up
+};
+u32 panel_sheet_skill_rows(const PanelState *panels, const Character *character, PanelSkillRow rows[CHARACTER_SKILLS]);
+// Posts the message of a level-up step's refusal (nothing for none).
+void panel_post_rule_message(const PanelContext *ctx, LevelUpResult result);
+PanelCommand panel_charsheet_press(PanelState *panels, const PanelContext *ctx, i32 x, i32 y);
+void panel_charsheet_scroll(PanelState *panels, const PanelContext *ctx, i32 by);
+// Leaves the sheet; a level-up keeps its unspent points for later.
+PanelCommand panel_charsheet_close(PanelState *panels, const PanelContext *ctx);
+void panel_charsheet_draw(const PanelState *panels, const PanelContext *ctx, Overlay *overlay);
 
 // --- panel_automap.cpp: the automap page
 void panel_automap_draw(const PanelContext *ctx, Overlay *overlay);

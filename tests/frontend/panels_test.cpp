@@ -39,7 +39,7 @@ struct PanelFixture : ::testing::Test {
     Controls controls;
     PanelContext ctx{};
     Posted posted;
-    // Messages 89..92 of a made-up table: their text is their number.
+    // A made-up message table: each text is "m" and its number.
     std::vector<std::string> texts;
     std::vector<const char *> text_ptrs;
     MessageTable messages{};
@@ -48,7 +48,7 @@ struct PanelFixture : ::testing::Test {
     {
         panel_init(&panels);
         controls_init(&controls, KEY_LAYOUT_MODERN);
-        for (int i = 0; i < 100; i++) texts.push_back("m" + std::to_string(i));
+        for (int i = 0; i < 600; i++) texts.push_back("m" + std::to_string(i));
         for (const std::string &t : texts) text_ptrs.push_back(t.c_str());
         messages.strings = text_ptrs.data();
         messages.count = (u32)text_ptrs.size();
@@ -392,6 +392,94 @@ TEST_F(PanelCanvas, DarkeningHalvesColourAndKeepsAlpha)
     EXPECT_EQ(overlay_get_pixel(overlay, 12, 10), 0xC8642880u);
     panel_darken_rect(overlay, 12, 13, 13, 12);  // y1 < y0: nothing
     EXPECT_EQ(overlay_get_pixel(overlay, 12, 13), 0xC8642880u);
+}
+
+struct SheetFixture : PanelFixture {
+    Character c;
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        player_reset_defaults(&c);
+        ctx.character = &c;
+    }
+};
+
+TEST_F(SheetFixture, SkillRowsListClassSkillsFirstAndKeepClassOnlySkillsOff)
+{
+    i8 slots[CHARACTER_CLASS_SKILLS] = {SKILL_LOCKPICKING, SKILL_AXE, 30, SKILL_AXE, -1, SKILL_STEALTH, -1, -1, -1, -1, -1, -1};
+    memcpy(c.class_skills, slots, sizeof slots);
+    PanelSkillRow rows[CHARACTER_SKILLS];
+    u32 n = panel_sheet_skill_rows(&panels, &c, rows);
+    ASSERT_GE(n, 3u);
+    EXPECT_EQ(rows[0].skill, (u32)SKILL_LOCKPICKING);
+    EXPECT_EQ(rows[1].skill, (u32)SKILL_AXE);
+    EXPECT_EQ(rows[2].skill, (u32)SKILL_STEALTH);
+    // Medical and running come only with a class; lockpicking came with it.
+    EXPECT_EQ(n, CHARACTER_SKILLS - 2);
+    for (u32 i = 0; i < n; i++) {
+        EXPECT_NE(rows[i].skill, (u32)SKILL_MEDICAL);
+        EXPECT_NE(rows[i].skill, (u32)SKILL_RUNNING);
+        EXPECT_EQ(rows[i].font, 3u);
+    }
+}
+
+TEST_F(SheetFixture, LevelUpBuysWithClicksAndKeepsWhatIsLeft)
+{
+    c.points = 0;
+    panel_open_levelup(&panels, &c, 600);
+    ASSERT_EQ(panels.levelup_state.points, 600);
+    i32 strength = c.attributes[ATTR_STRENGTH];
+    press(580, 35);  // strength's upper half: raise
+    EXPECT_EQ(c.attributes[ATTR_STRENGTH], strength + 1);
+    i32 left = panels.levelup_state.points;
+    EXPECT_EQ(left, 600 - levelup_attribute_cost(strength));
+    press(580, 60);  // its lower half: back down
+    EXPECT_EQ(c.attributes[ATTR_STRENGTH], strength);
+    // A skill row: the first row's raise column; it then shows in font 4.
+    PanelSkillRow rows[CHARACTER_SKILLS];
+    panel_sheet_skill_rows(&panels, &c, rows);
+    u32 first = rows[0].skill;
+    c.attributes[SKILL_GOVERNOR[first]] = 90;
+    press(510, 130);
+    EXPECT_EQ(c.skills[first], 51);
+    panel_sheet_skill_rows(&panels, &c, rows);
+    EXPECT_EQ(rows[0].font, 4u);
+    // Raising past the governing attribute is refused with its message.
+    c.attributes[SKILL_GOVERNOR[first]] = 51;
+    posted.texts.clear();
+    press(510, 130);
+    ASSERT_EQ(posted.texts.size(), 1u);
+    EXPECT_EQ(posted.texts[0], "m" + std::to_string(LEVELUP_MESSAGE_ABOVE_ATTRIBUTE) + " m" +
+                                   std::to_string(527 + (i32)SKILL_GOVERNOR[first]) + ".");
+    // F9 does not leave a level-up; Escape does, keeping the points.
+    EXPECT_EQ(press_key(SDLK_F9), PANEL_CMD_NONE);
+    EXPECT_EQ(panels.state, PANEL_CHARSHEET);
+    i32 unspent = panels.levelup_state.points;
+    EXPECT_EQ(press_key(SDLK_ESCAPE), PANEL_CMD_RESUME);
+    EXPECT_EQ(c.points, unspent);
+    EXPECT_EQ(panels.levelup, 0);
+}
+
+TEST_F(SheetFixture, SheetButtonsAndScrolling)
+{
+    panel_set_state(&panels, PANEL_CHARSHEET);
+    EXPECT_EQ(press(407, 420), PANEL_CMD_INVENTORY);
+    EXPECT_EQ(panels.state, PANEL_NONE);
+    panel_set_state(&panels, PANEL_CHARSHEET);
+    press(263, 456);
+    EXPECT_EQ(panels.state, PANEL_AUTOMAP);
+    panel_set_state(&panels, PANEL_CHARSHEET);
+    // 18 rows (no class skills), 16 shown with the default line height.
+    for (int i = 0; i < 10; i++) press(530, 250);
+    EXPECT_EQ(panels.skill_scroll, 18 - 144 / 9);
+    SDL_Event wheel{};
+    wheel.type = SDL_EVENT_MOUSE_WHEEL;
+    wheel.wheel.y = 1;
+    panel_handle_event(&panels, &ctx, &wheel, 0, 0);
+    EXPECT_EQ(panels.skill_scroll, 18 - 144 / 9 - 1);
+    for (int i = 0; i < 10; i++) press_key(SDLK_UP);
+    EXPECT_EQ(panels.skill_scroll, 0);
+    EXPECT_EQ(press_key(SDLK_F9), PANEL_CMD_RESUME);
 }
 
 }  // namespace

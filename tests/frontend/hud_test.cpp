@@ -1,0 +1,103 @@
+// The HUD's gauges, compass and buttons.
+#include "frontend/hud.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(Hud, GaugeAndCompassFrames)
+{
+    const struct {
+        i32 value, maximum;
+        u32 frame;
+    } gauges[] = {{50, 50, 0}, {0, 50, 31}, {-5, 50, 31}, {10, 0, 31}, {25, 50, 16}, {49, 50, 0}, {1, 50, 31}, {100, 50, 0}};
+    for (auto g : gauges) EXPECT_EQ(hud_gauge_frame(g.value, g.maximum), g.frame) << g.value << "/" << g.maximum;
+    const struct {
+        i32 compass;
+        u32 frame;
+    } compasses[] = {{0, 0}, {56, 0}, {57, 1}, {2047, 36}, {2048, 0}, {2048 + 57, 1}, {-1, 36}};
+    for (auto c : compasses) EXPECT_EQ(hud_compass_frame(c.compass), c.frame) << c.compass;
+}
+
+TEST(Hud, ButtonsAndTheViewLineShownAndHidden)
+{
+    Hud hud{};
+    const struct {
+        i32 x, y;
+        HudRegion region;
+    } points[] = {
+        {33, 380, HUD_REGION_FACE},         {167, 479, HUD_REGION_FACE},      {229, 429, HUD_REGION_SPELLBOOK},
+        {229, 430, HUD_REGION_AUTOMAP},     {417, 428, HUD_REGION_INVENTORY}, {330, 429, HUD_REGION_NONE},
+        {330, 430, HUD_REGION_OPTIONS},     {500, 380, HUD_REGION_COMPASS},   {20, 460, HUD_REGION_HELP},
+        {200, 400, HUD_REGION_NONE},        {100, 379, HUD_REGION_NONE},
+    };
+    for (auto p : points) EXPECT_EQ(hud_region(&hud, p.x, p.y), p.region) << p.x << "," << p.y;
+    EXPECT_TRUE(hud_contains(&hud, 0, 380));
+    EXPECT_FALSE(hud_contains(&hud, 0, 379));
+    EXPECT_EQ(hud_top(&hud), 380);
+    hud.hidden = 1;
+    EXPECT_EQ(hud_region(&hud, 100, 400), HUD_REGION_NONE);
+    EXPECT_FALSE(hud_contains(&hud, 100, 479));
+    EXPECT_EQ(hud_top(&hud), 479);
+}
+
+TEST(Hud, FaceSitsByItsEyes)
+{
+    Hud hud{};
+    Image eyes{}, layer{};
+    eyes.x_offset = 90;
+    eyes.y_offset = 40;
+    const Image *layers[2] = {&layer, &eyes};
+    hud_set_face(&hud, layers, 2, &eyes);
+    EXPECT_EQ(hud.face_count, 2);
+    EXPECT_EQ(hud.face_x, -20);
+    EXPECT_EQ(hud.face_y, 375);
+    eyes.x_offset = 10;
+    eyes.y_offset = 0;
+    hud_set_face(&hud, layers, 2, &eyes);
+    EXPECT_EQ(hud.face_x, 0);
+    EXPECT_EQ(hud.face_y, 380);
+    hud_set_face(&hud, layers, 2, nullptr);  // no eyes: no face
+    EXPECT_EQ(hud.face_count, 0);
+}
+
+// A gauge whose frame f is filled with colour f + 1, so the frame drawn shows
+// in the pixel's colour.
+TEST(Hud, GaugesDrawTheirFrameAndMoveLeftWhenHidden)
+{
+    Overlay *o = nullptr;
+    ASSERT_EQ(overlay_create(&o, false), STATUS_OK);
+    std::vector<u8> pixels(4 * 2 * HUD_GAUGE_FRAMES);
+    for (u32 f = 0; f < HUD_GAUGE_FRAMES; f++)
+        for (u32 i = 0; i < 8; i++) pixels[f * 8 + i] = (u8)(2 * (f + 1));
+    Image bar{};
+    bar.width = 4;
+    bar.height = 2;
+    bar.frame_count = HUD_GAUGE_FRAMES;
+    bar.x_offset = 300;
+    bar.y_offset = 400;
+    bar.has_hicl = 1;
+    for (u32 k = 0; k < 128; k++) bar.hicl[k] = (u16)(0x8421 * k + 0x1234);
+    bar.pixels = pixels.data();
+    Hud hud{};
+    hud.health_bar = &bar;
+    Character c{};
+    c.health = 25;
+    c.health_max = 50;
+    hud_draw(&hud, o, &c, 0);
+    u32 shown = overlay_get_pixel(o, 300, 400);
+    hud.hidden = 1;
+    overlay_clear(o);
+    hud_draw(&hud, o, &c, 0);
+    EXPECT_EQ(overlay_get_pixel(o, 300, 400), 0u);
+    EXPECT_EQ(overlay_get_pixel(o, 10, 400), shown);
+    overlay_clear(o);
+    c.health = 50;
+    hud_draw(&hud, o, &c, 0);
+    EXPECT_NE(overlay_get_pixel(o, 10, 400), shown);  // another frame
+    overlay_destroy(o);
+}
+
+}  // namespace
