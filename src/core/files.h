@@ -25,5 +25,9 @@ Status file_open_regular(const char *path, FILE **out);
 Status file_write_all(const char *path, const void *data, u64 length);
 // The same, but the bytes go to a temporary file beside the target, are
 // flushed to the disk and then renamed over the target, so a failure leaves
-// the old file untouched (and no temporary behind). For saved games.
+// the old file untouched (and no temporary behind). A symbolic link is
+// followed to the file it names, which is replaced there; the old file's
+// permissions are kept. The temporary has a short name of its own, so a
+// long file name still writes, and temporaries a killed writer left of
+// the same file are removed first. For settings and saved games.
 Status file_write_atomic(const char *path, const void *data, u64 length);

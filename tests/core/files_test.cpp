@@ -5,7 +5,10 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -154,4 +157,83 @@ TEST_F(FilesFixture, FailedAtomicWriteKeepsTheOldFile)
 
     // The temporary cannot be made: its folder does not exist.
     EXPECT_EQ(file_write_atomic(dir.file("missing/GAME.KVS").c_str(), "x", 1), STATUS_IO_ERROR);
+}
+
+// A symbolic link stays a link: the file it names is replaced, beside itself.
+// The permissions the player gave the file stay, and a name too long for an
+// appended suffix still writes.
+TEST_F(FilesFixture, AtomicWriteKeepsLinksModesAndLongNames)
+{
+    ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
+    write_file(dir.file("real/GAME.KVS"), "old");
+    ASSERT_EQ(chmod(dir.file("real/GAME.KVS").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("real/GAME.KVS", dir.file("link").c_str()), 0);
+    ASSERT_EQ(symlink("link", dir.file("link2").c_str()), 0);
+    EXPECT_EQ(file_write_atomic(dir.file("link2").c_str(), "new", 3), STATUS_OK);
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("link2").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat(dir.file("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file(dir.file("real/GAME.KVS")), "new");
+    ASSERT_EQ(stat(dir.file("real/GAME.KVS").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    std::vector<std::string> names = entries();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link", "link2", "real"}));
+
+    // A link to a file not made yet makes it there.
+    ASSERT_EQ(symlink(dir.file("real/settings.ini").c_str(), dir.file("dangling").c_str()), 0);
+    EXPECT_EQ(file_write_atomic(dir.file("dangling").c_str(), "s", 1), STATUS_OK);
+    EXPECT_EQ(read_file(dir.file("real/settings.ini")), "s");
+    ASSERT_EQ(lstat(dir.file("dangling").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    // A loop of links is an error, not a hang.
+    ASSERT_EQ(symlink("loop-b", dir.file("loop-a").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a", dir.file("loop-b").c_str()), 0);
+    EXPECT_EQ(file_write_atomic(dir.file("loop-a").c_str(), "x", 1), STATUS_IO_ERROR);
+
+    std::string long_name = dir.file(std::string(240, 'n'));
+    EXPECT_EQ(file_write_all(long_name.c_str(), "plain", 5), STATUS_OK);
+    EXPECT_EQ(file_write_atomic(long_name.c_str(), "atomic", 6), STATUS_OK);
+    EXPECT_EQ(read_file(long_name), "atomic");
+}
+
+// A writer killed in the middle of its write (here by its file size limit)
+// leaves its temporary; the next write of the same file clears it, and
+// leaves another file's alone.
+TEST_F(FilesFixture, AtomicWriteClearsWhatAKilledWriteLeft)
+{
+    auto killed_write = [&](const std::string &target) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            struct rlimit small = {1000, 1000};
+            signal(SIGXFSZ, SIG_DFL);
+            setrlimit(RLIMIT_FSIZE, &small);
+            std::string big(100000, 'x');
+            file_write_atomic(target.c_str(), big.data(), big.size());
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    };
+    std::string target = dir.file("GAME.KVS"), other = dir.file("OTHER.KVS");
+    write_file(target, "good");
+    for (int i = 0; i < 3; i++) killed_write(target);
+    killed_write(other);
+    // Each killed write already cleared the one before it.
+    EXPECT_EQ(entries().size(), 3u);
+    EXPECT_EQ(read_file(target), "good");
+    EXPECT_EQ(file_write_atomic(target.c_str(), "better", 6), STATUS_OK);
+    EXPECT_EQ(read_file(target), "better");
+    std::vector<std::string> names = entries();
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_NE(std::find(names.begin(), names.end(), "GAME.KVS"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "OTHER.KVS"), names.end());
+    EXPECT_EQ(file_write_atomic(other.c_str(), "o", 1), STATUS_OK);
+    names = entries();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"GAME.KVS", "OTHER.KVS"}));
 }
