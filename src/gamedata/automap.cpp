@@ -1,5 +1,6 @@
 #include "gamedata/automap.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/bytes.h"
@@ -25,6 +26,13 @@ static i64 truncate_to_int(f32 v)
     if (v >= 2147483647.0f) return 2147483647;
     if (v <= -2147483648.0f) return -2147483648LL;
     return (i64)(i32)v;
+}
+
+constexpr i64 MAX_PERCENT = 1 << 20;
+
+static i64 clamp_i64(i64 v, i64 low, i64 high)
+{
+    return v < low ? low : v > high ? high : v;
 }
 
 Status automap_table_find(const u8 *bytes, u64 length, AutomapTable *table)
@@ -79,6 +87,11 @@ void automap_table_world_to_map(const AutomapLevel *entry, f32 x, f32 y, i32 *ma
     // Differences become integers before they are scaled, as the game does.
     i64 px = b[2] == b[0] ? 0 : truncate_to_int(x - (f32)b[0]) * 100 / ((i64)b[2] - b[0]);
     i64 py = b[1] == b[3] ? 100 : 100 - truncate_to_int(y - (f32)b[3]) * 100 / ((i64)b[1] - b[3]);
-    *map_x = (i32)(r[0] + 2 * (i64)entry->offset[0] + ((i64)r[2] - r[0]) * px / 100);
-    *map_y = (i32)(r[1] + 2 * (i64)entry->offset[1] + ((i64)r[3] - r[1]) * py / 100);
+    // A damaged table (bounds one unit apart, a far position) gives
+    // percentages past any map; held here, the products below stay inside
+    // 64 bits and the result inside 32, and every real position is unchanged.
+    px = clamp_i64(px, -MAX_PERCENT, MAX_PERCENT);
+    py = clamp_i64(py, -MAX_PERCENT, MAX_PERCENT);
+    *map_x = (i32)clamp_i64(r[0] + 2 * (i64)entry->offset[0] + ((i64)r[2] - r[0]) * px / 100, INT32_MIN, INT32_MAX);
+    *map_y = (i32)clamp_i64(r[1] + 2 * (i64)entry->offset[1] + ((i64)r[3] - r[1]) * py / 100, INT32_MIN, INT32_MAX);
 }

@@ -105,6 +105,8 @@ TEST(Automap, WorldToMap)
     AutomapLevel flat = a;
     flat.bounds[2] = flat.bounds[0];
     flat.bounds[1] = flat.bounds[3];
+    AutomapLevel wild{"l1.kv6", "map000.kvi", {0, 1, 1, 0}, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                      {INT32_MIN, INT32_MIN}};
     struct Case {
         const AutomapLevel *entry;
         f32 x, y;
@@ -117,6 +119,12 @@ TEST(Automap, WorldToMap)
         {&a, 39.9f, -1000, 10 + 6 + 4, 20 + 8 + 300},  // 39 * 100 / 2000 = 1, then 400 * 1 / 100 = 4
         {&a, -100.5f, -1000, 10 + 6 - 20, 20 + 8 + 300},
         {&flat, 12345, 678, 10 + 6, 20 + 8 + 300},
+        // A damaged table: bounds one unit apart, the widest rectangle and
+        // offsets. Far positions end at the edge of what a map pixel can be
+        // instead of overflowing on the way.
+        {&wild, 1e30f, -1e30f, INT32_MAX, INT32_MAX},
+        {&wild, -1e30f, 1e30f, INT32_MIN, INT32_MIN},
+        {&wild, 0, 0, INT32_MIN, INT32_MIN},
     };
     for (const Case &c : cases) {
         i32 mx, my;
