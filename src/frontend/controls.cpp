@@ -204,6 +204,25 @@ f32 controls_turn_rate_radians(const Controls *c)
     return (f32)c->turn_rate * 6.0f * 6.2831853f / 2048.0f;
 }
 
+static const char SCANCODE_PREFIX[] = "scancode";
+
+// A key's name in settings.ini: its SDL scancode name when that reads back
+// as the same key and cannot be mistaken for the separator ("Keypad |");
+// otherwise, as for the second Return key, which shares the first one's
+// name, or a key SDL gives no name, "scancode" and its number.
+static void binding_file_name(BindingCode code, char *name, u64 size)
+{
+    if (code < 0) {
+        snprintf(name, size, "mouse%d", -code);
+        return;
+    }
+    const char *sdl = SDL_GetScancodeName((SDL_Scancode)code);
+    if (sdl && *sdl && !strchr(sdl, '|') && SDL_GetScancodeFromName(sdl) == (SDL_Scancode)code)
+        snprintf(name, size, "%s", sdl);
+    else
+        snprintf(name, size, "%s%d", SCANCODE_PREFIX, code);
+}
+
 void controls_write(const Controls *c, StrBuf *b)
 {
     ini_write_section(b, "controls");
@@ -214,10 +233,7 @@ void controls_write(const Controls *c, StrBuf *b)
         for (BindingCode code : c->bindings[row]) {
             if (code == 0) continue;
             char name[64];
-            if (code < 0)
-                snprintf(name, sizeof name, "mouse%d", -code);
-            else
-                snprintf(name, sizeof name, "%s", SDL_GetScancodeName((SDL_Scancode)code));
+            binding_file_name(code, name, sizeof name);
             len += (u64)snprintf(value + len, sizeof value - len, "%s%s", len ? " | " : "", name);
             if (len >= sizeof value) len = sizeof value - 1;
         }
@@ -248,9 +264,13 @@ static void read_row(BindingCode row[CONTROL_BINDINGS], const char *value)
     while (part && count < CONTROL_BINDINGS) {
         char *sep = strstr(part, " | ");
         if (sep) *sep = 0;
+        u64 prefix = strlen(SCANCODE_PREFIX);
         if (strncmp(part, "mouse", 5) == 0) {
             int n = atoi(part + 5);
             if (n >= 1 && n <= 3) taken[count++] = -n;
+        } else if (strncmp(part, SCANCODE_PREFIX, prefix) == 0 && part[prefix] >= '0' && part[prefix] <= '9') {
+            long n = strtol(part + prefix, nullptr, 10);
+            if (n > SDL_SCANCODE_UNKNOWN && n < SDL_SCANCODE_COUNT) taken[count++] = (BindingCode)n;
         } else if (*part) {
             SDL_Scancode sc = SDL_GetScancodeFromName(part);
             if (sc != SDL_SCANCODE_UNKNOWN) taken[count++] = (BindingCode)sc;

@@ -106,6 +106,31 @@ TEST_F(ControlsFixture, WrittenSectionReadsBackTheSame)
     EXPECT_EQ(back.mouse_reverse, 1);
 }
 
+// Every key SDL knows reads back as itself, first in a row with more after
+// it: names that hold the separator ("Keypad |"), names two keys share (the
+// second Return) and keys without a name among them.
+TEST_F(ControlsFixture, EveryKeyReadsBackThroughTheFile)
+{
+    for (int code = 1; code < SDL_SCANCODE_COUNT; code++) {
+        Controls c, back;
+        controls_init(&c, KEY_LAYOUT_MODERN);
+        c.bindings[ACTION_CURSOR][0] = (BindingCode)code;
+        c.bindings[ACTION_CURSOR][1] = SDL_SCANCODE_UP;
+        c.bindings[ACTION_CURSOR][2] = -1;
+        StrBuf b;
+        strbuf_init(&b);
+        controls_write(&c, &b);
+        ASSERT_FALSE(b.failed);
+        std::string text = b.data;
+        strbuf_free(&b);
+        controls_init(&back, KEY_LAYOUT_MODERN);
+        read(&back, text);
+        EXPECT_EQ(back.bindings[ACTION_CURSOR][0], code) << SDL_GetScancodeName((SDL_Scancode)code) << "\n" << text;
+        EXPECT_EQ(back.bindings[ACTION_CURSOR][1], SDL_SCANCODE_UP) << code;
+        EXPECT_EQ(back.bindings[ACTION_CURSOR][2], -1) << code;
+    }
+}
+
 TEST_F(ControlsFixture, DuplicatesReservedKeysAndNames)
 {
     Controls c;
