@@ -18,6 +18,9 @@ static void check_table(const GxStringTable *t, u32 minimum, u32 maximum)
         if (!t->strings[i]) abort();
 }
 
+static constexpr u64 MAX_IMAGE = 256u << 10;
+static constexpr u64 MAX_SEARCHED = 64u << 10;
+
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
 {
     // A copy of exactly the input's size, so reading one byte past it is caught.
@@ -26,8 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
     Arena arena;
     arena_init(&arena, 1 << 16);
 
+    // An image of a few pages is enough to reach every path of the loader
+    // and the readers; a header claiming megabytes of empty objects would
+    // only make the run slow.
     GameExe exe;
-    if (gx_load_le(bytes, size, &arena, &exe) == STATUS_OK) {
+    if (gx_load_le_within(bytes, size, MAX_IMAGE, &arena, &exe) == STATUS_OK) {
         if (exe.object_count < 1 || exe.object_count > GX_MAX_OBJECTS) abort();
         u64 total = 0;
         for (u32 i = 0; i < exe.object_count; i++) total += exe.objects[i].size;
@@ -43,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
         // The table searches scan every byte; on huge, mostly empty images
         // they would only slow the fuzzer down.
         ItemTables *models = (ItemTables *)calloc(1, sizeof(ItemTables));
-        if (total <= (1u << 20)) {
+        if (total <= MAX_SEARCHED) {
             GxStringTable t;
             if (gx_read_messages(&exe, &arena, &t) == STATUS_OK) check_table(&t, 2, GX_MESSAGES_MAX);
             if (gx_read_key_names(&exe, &arena, &t) == STATUS_OK)

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
     KvaArchive *archive = nullptr;
     if (kva_open(stream, &archive) == STATUS_OK) {
         Arena arena;
-        arena_init(&arena, 0);
+        arena_init(&arena, 1 << 14);  // small blocks: a fresh megabyte an input is most of the run
         for (u32 i = 0; i < archive->entry_count; i++) {
             const KvaEntry *e = &archive->entries[i];
             if (e->offset + e->size > size) abort();

@@ -18,6 +18,9 @@ for tool in clang clang++; do
     command -v "$tool" >/dev/null || { echo "fuzz.sh: $tool is not installed (scripts/deps.sh test)" >&2; exit 1; }
 done
 
+# SDL3 (for the key names settings.ini holds) may be the copy scripts/deps.sh
+# built into .deps.
+export PKG_CONFIG_PATH="$root/.deps/sdl3/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DVM_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target vm_fuzzers

@@ -49,7 +49,7 @@ void settings_read(const char *path, const SettingsTargets *t)
 {
     if (!path || !*path || !path_is_file(path)) return;
     Arena scratch;
-    arena_init(&scratch, 0);
+    arena_init(&scratch, 1 << 14);  // a settings file is a few kilobytes
     u8 *text = nullptr;
     u64 length = 0;
     IniDocument doc;

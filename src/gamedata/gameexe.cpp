@@ -227,6 +227,12 @@ static Status apply_page_fixups(const u8 *bytes, u64 length, GameExe *exe, const
 
 Status gx_load_le(const u8 *bytes, u64 length, Arena *arena, GameExe *exe)
 {
+    return gx_load_le_within(bytes, length, GX_MAX_IMAGE_BYTES, arena, exe);
+}
+
+Status gx_load_le_within(const u8 *bytes, u64 length, u64 max_image_bytes, Arena *arena, GameExe *exe)
+{
+    if (max_image_bytes > GX_MAX_IMAGE_BYTES) max_image_bytes = GX_MAX_IMAGE_BYTES;
     if (!exe) return STATUS_INVALID_ARGUMENT;
     *exe = GameExe{};
     if ((!bytes && length) || !arena) return STATUS_INVALID_ARGUMENT;
@@ -255,7 +261,7 @@ Status gx_load_le(const u8 *bytes, u64 length, Arena *arena, GameExe *exe)
         }
         u64 size = loaded > obj->virtual_size ? loaded : obj->virtual_size;
         total += size;
-        if (total > GX_MAX_IMAGE_BYTES) return STATUS_UNSUPPORTED;
+        if (total > max_image_bytes) return STATUS_UNSUPPORTED;
         obj->loaded_size = (u32)loaded;
         obj->size = (u32)size;
     }

@@ -48,3 +48,6 @@ struct GameExe {
 // any structure that does not fit the bytes, STATUS_UNSUPPORTED for unknown
 // page kinds or an image above GX_MAX_IMAGE_BYTES, STATUS_OUT_OF_MEMORY.
 Status gx_load_le(const u8 *bytes, u64 length, Arena *arena, GameExe *exe);
+// The same with a smaller limit on the image (a fuzzer's, so that each input
+// costs about what its size says); above GX_MAX_IMAGE_BYTES it is that.
+Status gx_load_le_within(const u8 *bytes, u64 length, u64 max_image_bytes, Arena *arena, GameExe *exe);

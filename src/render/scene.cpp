@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/strings.h"
+#include "gamedata/haze.h"
 
 static constexpr f32 SCENE_DEFAULT_FOG_START = 5488.0f;
 static constexpr f32 SCENE_DEFAULT_FOG_END = 6000.0f;
@@ -12,7 +13,6 @@ static constexpr i32 SCENE_DEFAULT_FOG_END_INT = 6000;
 static constexpr i32 SCENE_FOG_FADE = 512;
 static constexpr i32 SCENE_AMBIENT_FULL = 16128;
 static constexpr f32 SCENE_AMBIENT_FULL_LIGHT = 1.016129f;
-static constexpr u64 SCENE_HAZE_SIZE = 12288;
 static constexpr u32 SCENE_EXTRA_NAME_SIZE = 64;
 static constexpr u32 SCENE_SKY_FOG_ROWS = 8;
 static constexpr u32 SCENE_NO_ID = 4294967295u;
@@ -69,13 +69,8 @@ int scene_read_haze(LevelScene *scene, Vfs *vfs, const char *suffix, f32 rgb[3])
     snprintf(path, sizeof path, "GAMEDATA/HAZE.%s", suffix);
     u8 *bytes = nullptr;
     u64 length = 0;
-    if (vfs_read_all(vfs, path, &scene->arena, &bytes, &length) != STATUS_OK || length < SCENE_HAZE_SIZE) return 0;
-    u16 red = (u16)(bytes[64] | bytes[65] << 8);
-    u16 green = (u16)(bytes[4160] | bytes[4161] << 8);
-    rgb[0] = (f32)((red >> 10) & 31) / 31.0f;
-    rgb[1] = (f32)((green >> 5) & 31) / 31.0f;
-    rgb[2] = (f32)(bytes[8256] & 31) / 31.0f;
-    return 1;
+    if (vfs_read_all(vfs, path, &scene->arena, &bytes, &length) != STATUS_OK) return 0;
+    return haze_parse(bytes, length, rgb) == STATUS_OK ? 1 : 0;
 }
 
 // Appends the extra models as hidden movable objects; flags has room for
