@@ -6,10 +6,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
 {
+    // Pictures of a few thousand pixels reach every decoding path; a header's
+    // millions would only make the run slow.
     Arena arena;
-    arena_init(&arena, 0);
+    arena_init(&arena, 1 << 14);
     ImageSet set;
-    if (kvi_parse(data, size, &arena, &set) == STATUS_OK) {
+    if (kvi_parse_within(data, size, 1 << 16, &arena, &set) == STATUS_OK) {
         for (u32 i = 0; i < set.count; i++) {
             u8 rgb[3];
             kvi_hicolor_rgb(&set.images[i], set.images[i].pixels[0], rgb);

@@ -260,7 +260,9 @@ static void startup_audio(const AppOptions *o)
     }
     sound_init(&g_game.sound, g_game.audio, &g_game.vfs);
     g_game.sound.fixed_ambience = o->fixed_ambience;
-    // The owner-position callback joins when the world's things exist.
+    // Door and lift sounds follow their thing as it moves.
+    g_game.sound.owner_cb = play_sound_source_position_cb;
+    g_game.sound.owner_user = &g_game.play;
 }
 
 int app_main(int argc, char **argv)

@@ -78,7 +78,7 @@ Status kvi_decode_pixels(const u8 *data, u64 length, u16 encoding, u32 width, u3
 
 // One walk over the chunks. Without a set it only counts the images and
 // checks the structure; with one it fills the records and decodes pixels.
-static Status walk(const u8 *bytes, u64 length, Arena *arena, Image *images, u32 *count)
+static Status walk(const u8 *bytes, u64 length, u64 max_pixels, Arena *arena, Image *images, u32 *count)
 {
     *count = 0;
     u64 pos = 0;
@@ -129,7 +129,7 @@ static Status walk(const u8 *bytes, u64 length, Arena *arena, Image *images, u32
         } else if (tag_is(head, "DATA")) {
             if (!has_bhdr) return STATUS_MALFORMED_DATA;
             u64 pixels = pixel_count(img->width, img->height, img->frame_count);
-            if (pixels > KVI_MAX_PIXELS) return STATUS_UNSUPPORTED;
+            if (pixels > max_pixels) return STATUS_UNSUPPORTED;
             if (images) {
                 img->pixels = (u8 *)arena_alloc(arena, pixels ? pixels : 1, 16);
                 if (!img->pixels) return STATUS_OUT_OF_MEMORY;
@@ -153,15 +153,21 @@ static Status walk(const u8 *bytes, u64 length, Arena *arena, Image *images, u32
 
 Status kvi_parse(const u8 *bytes, u64 length, Arena *arena, ImageSet *set)
 {
+    return kvi_parse_within(bytes, length, KVI_MAX_PIXELS, arena, set);
+}
+
+Status kvi_parse_within(const u8 *bytes, u64 length, u64 max_pixels, Arena *arena, ImageSet *set)
+{
     *set = {};
+    if (max_pixels > KVI_MAX_PIXELS) max_pixels = KVI_MAX_PIXELS;
     if (!bytes) length = 0;
     u32 count = 0;
-    Status st = walk(bytes, length, arena, nullptr, &count);
+    Status st = walk(bytes, length, max_pixels, arena, nullptr, &count);
     if (st != STATUS_OK) return st;
     // One spare record: the walk clears the record after the last image.
     Image *images = (Image *)arena_alloc(arena, (u64)(count + 1) * sizeof(Image), 16);
     if (!images) return STATUS_OUT_OF_MEMORY;
-    st = walk(bytes, length, arena, images, &count);
+    st = walk(bytes, length, max_pixels, arena, images, &count);
     if (st != STATUS_OK) return st;
     set->images = images;
     set->count = count;

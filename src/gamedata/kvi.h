@@ -42,6 +42,9 @@ struct ImageSet {
 };
 
 Status kvi_parse(const u8 *bytes, u64 length, Arena *arena, ImageSet *set);
+// The same with a smaller limit on each image's pixels (a fuzzer's, so that
+// each input costs about what its size says); above KVI_MAX_PIXELS it is that.
+Status kvi_parse_within(const u8 *bytes, u64 length, u64 max_pixels, Arena *arena, ImageSet *set);
 // Decodes width x height x frames pixels of a DATA payload into destination.
 Status kvi_decode_pixels(const u8 *data, u64 length, u16 encoding, u32 width, u32 height, u32 frames,
                          u8 *destination);

@@ -31,11 +31,14 @@ void scene_unload(LevelScene *scene)
     if (scene->loaded) scene_clear(scene);
 }
 
-// Objects the game may move, open, hide or turn keep their own ranges.
+// Objects the game may move, open, hide or turn keep their own ranges; so
+// do those the Use ray must find even when nothing moves them: a door into
+// another level (STRU 100), a speaker (108) and an inscription (114). Baked
+// into the static level they could never be used.
 static bool object_is_movable(const ObjectLogic *logic, const char *model)
 {
     static const char *const MOVING_MODELS[] = {"boat", "boat2", "l8balon1"};
-    static const i32 MOVING_STRU[] = {103, 110, 111};
+    static const i32 MOVING_STRU[] = {103, 110, 111, 100, 108, 114};
     if (logic->ctrl_count || logic->link_count || kv6_logic_is_special(logic)) return true;
     for (const char *m : MOVING_MODELS)
         if (ascii_casecmp(model, m) == 0) return true;

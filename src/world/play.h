@@ -27,7 +27,9 @@ constexpr f32 PITCH_LIMIT = 1.55f;
 constexpr f32 PLAY_MAX_FRAME_S = 0.1f;
 constexpr u32 RESTORE_POOL_MS = 60000;
 constexpr u32 DEATH_VIDEO_DELAY_MS = 2000;
-constexpr u32 OWNER_CONTROLLER = 0x2000000u;
+constexpr u32 OWNER_MONSTER = 0x1000000u;     // | monster index
+constexpr u32 OWNER_CONTROLLER = 0x2000000u;  // | controller index
+constexpr u32 OWNER_INDEX_MASK = 0xFFFFFFu;
 constexpr i32 SOUND_SPLASH = 86;
 constexpr i32 SOUND_JUMP = 401;
 constexpr i32 MESSAGE_SLOW_FALL = 13;
@@ -298,6 +300,11 @@ i32 play_talk_flat_on_ray(const PlayWorld *world, f32 *distance);
 // when no talking flat is in view.
 bool play_use_talking_flat(PlayWorld *world);
 void play_thing_position(const PlayWorld *world, u32 kind, u32 index, f32 out[3]);
+// Where a playing sound's owner is now, for the sound system to follow a
+// moving door or lift: user is the PlayWorld. Writes the position and gives
+// 1 for a controller of the level; 0, with position untouched, for any other
+// owner (monsters answer once they exist).
+u8 play_sound_source_position_cb(void *world, u32 owner, f32 position[3]);
 // Leaves the ridden platform where it is (the exit_vehicle action).
 void play_platform_leave(PlayWorld *world);
 // Takes the pending transition: copies it out and clears it; false when

@@ -291,3 +291,15 @@ void player_use(PlayWorld *w)
     door_level_name(o->door_level[object], name, sizeof name);
     play_request_level(w, name, arrival);
 }
+
+u8 play_sound_source_position_cb(void *world, u32 owner, f32 position[3])
+{
+    const PlayWorld *w = (const PlayWorld *)world;
+    if (w == nullptr || position == nullptr) return 0;
+    u32 index = owner & OWNER_INDEX_MASK;
+    if ((owner & ~OWNER_INDEX_MASK) == OWNER_CONTROLLER && index < w->controllers.count) {
+        for (int k = 0; k < 3; k++) position[k] = w->controllers.controllers[index].position[k];
+        return 1;
+    }
+    return 0;
+}

@@ -535,3 +535,52 @@ TEST(DemoSounds, TheDemoInstallationsSoundsPlay)
     vfs_free(&vfs);
     SDL_Quit();
 }
+
+// Every level the demo's LEVELS.TXT gives a navigation graph finds it, and
+// walking in the first level's hall its ambient sounds come.
+TEST(DemoSounds, TheDemoLevelsNameTheirGraphsAndAmbientSoundsPlay)
+{
+    Vfs vfs;
+    vfs_init(&vfs);
+    ASSERT_EQ(vfs_mount_dir(&vfs, VM_DEMO_DIR), STATUS_OK);
+    Arena arena;
+    arena_init(&arena, 0);
+    u8 *text = nullptr;
+    u64 length = 0;
+    ASSERT_EQ(vfs_read_all(&vfs, "GAMEDATA/LEVELS.TXT", &arena, &text, &length), STATUS_OK);
+    LevelsTxt levels;
+    ASSERT_EQ(levels_txt_parse((const char *)text, length, &arena, &levels), STATUS_OK);
+    setenv("SDL_AUDIO_DRIVER", "dummy", 1);
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO)) << SDL_GetError();
+    AudioDevice *dev = nullptr;
+    ASSERT_EQ(audio_open_device(&dev), STATUS_OK);
+    audio_set_paused(dev, 1);
+    SoundSystem ss;
+    sound_init(&ss, dev, &vfs);
+    u32 with_graph = 0;
+    const LevelsTxtEntry *first = nullptr;
+    for (u32 i = 0; i < levels.count; i++) {
+        const LevelsTxtEntry *e = &levels.entries[i];
+        if (strcmp(e->file, "l1.kv6") == 0) first = e;
+        if (!e->navgraph[0]) continue;
+        with_graph++;
+        sound_enter_level(&ss, e);
+        EXPECT_EQ(ss.ambient_on, 1) << e->file;
+        EXPECT_GT(ss.ambient_nodes.node_count, 0u) << e->file;
+    }
+    EXPECT_GE(with_graph, 1u);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->navgraph[0]) << "the first level names no graph";
+    sound_enter_level(&ss, first);
+    const f32 hall[3] = {256, 0, 192};  // the hall's first corner
+    u32 heard = 0;
+    for (int step = 0; step < 60 * 20 && heard == 0; step++) {  // up to a minute of frames
+        sound_update(&ss, hall, 0, 0.05);
+        heard = ss.tracked_count;
+    }
+    EXPECT_GT(heard, 0u) << "no ambient sound in a minute";
+    sound_shutdown(&ss);
+    audio_close_device(dev);
+    SDL_Quit();
+    arena_free(&arena);
+}

@@ -153,19 +153,23 @@ TEST_F(SceneFixture, MovableRulesAndAppendedModels)
                  obj(5, {{"CTRL", 1, {0, 0, 0, 0}, 0}}), obj(5, {{"LINK", 3, {}, 1}}),
                  obj(5, {{"STRU", 103, {0, 0, 0, 0}, 0}}), obj(5, {{"STRU", 110, {0, 0, 0, 0}, 0}}),
                  obj(5, {{"STRU", 111, {0, 0, 0, 0}, 0}}), obj(5, {{"STRU", 104, {0, 0, 0, 0}, 0}}),
-                 obj(5, {{"STRU", 105, {0, 0, 0, 0}, 0}})};
-    const std::set<i32> movable = {0, 1, 2, 4, 6, 7, 8, 9, 10, 12};
+                 obj(5, {{"STRU", 105, {0, 0, 0, 0}, 0}}),
+                 // A door target, a speaker and an inscription alone: the Use
+                 // ray must be able to pick them.
+                 obj(5, {{"STRU", 100, {0, 0, 0, 0}, 0}}), obj(5, {{"STRU", 108, {0, 0, 0, 0}, 0}}),
+                 obj(5, {{"STRU", 114, {0, 0, 0, 0}, 0}})};
+    const std::set<i32> movable = {0, 1, 2, 4, 6, 7, 8, 9, 10, 12, 13, 14, 15};
 
     // Without a "jumper" model the first extra is the first item object.
     ASSERT_EQ(load(l, nullptr, 0, {"sword.3d", nullptr, "axe"}), STATUS_OK);
     EXPECT_EQ(scene.jumper_object, -1);
-    EXPECT_EQ(scene.first_item_object, 13);
+    EXPECT_EQ(scene.first_item_object, 16);
     EXPECT_EQ(scene.item_object_count, 3);
-    ASSERT_EQ(scene.level.object_count, 16u);
-    EXPECT_STREQ(scene.level.model_names[scene.level.objects[13].model_index], "sword");
-    EXPECT_STREQ(scene.level.model_names[scene.level.objects[14].model_index], "");
-    EXPECT_STREQ(scene.level.model_names[scene.level.objects[15].model_index], "axe");
-    EXPECT_EQ((u32)scene.level.objects[15].id, 4294967295u);
+    ASSERT_EQ(scene.level.object_count, 19u);
+    EXPECT_STREQ(scene.level.model_names[scene.level.objects[16].model_index], "sword");
+    EXPECT_STREQ(scene.level.model_names[scene.level.objects[17].model_index], "");
+    EXPECT_STREQ(scene.level.model_names[scene.level.objects[18].model_index], "axe");
+    EXPECT_EQ((u32)scene.level.objects[18].id, 4294967295u);
     std::set<i32> got;
     for (u32 i = scene.mesh.static_batch_count; i < scene.mesh.batch_count; i++) got.insert(scene.mesh.batches[i].object);
     EXPECT_EQ(got, movable);
@@ -178,13 +182,13 @@ TEST_F(SceneFixture, MovableRulesAndAppendedModels)
     res_manager_free(res);
     ASSERT_EQ(res_manager_create(&vfs, &res), STATUS_OK);
     ASSERT_EQ(load(l, nullptr, 0, {"sword.3d", "axe"}), STATUS_OK);
-    EXPECT_EQ(scene.jumper_object, 13);
-    EXPECT_EQ(scene.first_item_object, 14);
+    EXPECT_EQ(scene.jumper_object, 16);
+    EXPECT_EQ(scene.first_item_object, 17);
     EXPECT_EQ(scene.item_object_count, 2);
-    for (u32 i = 0; i < scene.level.object_count; i++) EXPECT_EQ(scene.renderer->hidden[i], i >= 13 ? 1 : 0) << i;
-    EXPECT_EQ(scene.renderer->object_batch_count[13], 1u);  // the jumper has its own range
-    EXPECT_EQ(scene.renderer->object_batch_count[15], 1u);  // so has the axe
-    EXPECT_EQ(scene.renderer->object_batch_count[14], 0u);  // the sword is missing
+    for (u32 i = 0; i < scene.level.object_count; i++) EXPECT_EQ(scene.renderer->hidden[i], i >= 16 ? 1 : 0) << i;
+    EXPECT_EQ(scene.renderer->object_batch_count[16], 1u);  // the jumper has its own range
+    EXPECT_EQ(scene.renderer->object_batch_count[18], 1u);  // so has the axe
+    EXPECT_EQ(scene.renderer->object_batch_count[17], 0u);  // the sword is missing
 }
 
 TEST_F(SceneFixture, StartPositionAndFreeFlight)

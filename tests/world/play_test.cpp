@@ -293,6 +293,38 @@ TEST_F(PlayFixture, UsedDoorWithReversingFlagRunsOutAndBack)
     EXPECT_NEAR(controller_of(plain).position[1], -180.0f, 0.5f);
 }
 
+// A sound a moving door makes is followed where the door goes; owners that
+// are not a controller of this level have no place.
+TEST_F(PlayFixture, SoundOwnersAreFoundWhereTheyAreNow)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-500, -500, 500, 500, 0);
+    u32 door =
+        l.object("door", 0, 0, 150, {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, -180, 0, 600})}, 64,
+                 -192, 0, 8);
+    l.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    i32 c = controller_find(&world.controllers, CONTROLLER_KIND_OBJECT, door);
+    ASSERT_GE(c, 0);
+    u32 owner = OWNER_CONTROLLER | (u32)c;
+    f32 p[3] = {};
+    ASSERT_EQ(play_sound_source_position_cb(&world, owner, p), 1);
+    f32 start_y = p[1];
+    play_object_activate(&world, (i32)door, CONTROLLER_OP_USE);
+    run(300);
+    ASSERT_EQ(play_sound_source_position_cb(&world, owner, p), 1);
+    EXPECT_EQ(p[1], controller_of(door).position[1]);
+    EXPECT_LT(p[1], start_y - 20.0f);  // it moved with the door
+    EXPECT_EQ(p[2], controller_of(door).position[2]);
+
+    for (u32 other : {OWNER_CONTROLLER | world.controllers.count, OWNER_MONSTER | 0u, 0u, 0x3000000u | (u32)c}) {
+        f32 q[3] = {7, 8, 9};
+        EXPECT_EQ(play_sound_source_position_cb(&world, other, q), 0) << std::hex << other;
+        EXPECT_EQ(q[0], 7.0f);
+        EXPECT_EQ(q[2], 9.0f);
+    }
+}
+
 TEST_F(PlayFixture, LiftCarriesThePlayerUpAndDown)
 {
     TestLevelDesc &l = levels["a.kv6"];

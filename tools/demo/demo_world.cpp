@@ -300,11 +300,12 @@ static std::vector<DemoKv6Logic> one_way_door()
     return {{"CTRL", OP_USE, {}, 0}, {"CTRL", OP_MOVE, move_data(0, -(DOORWAY_HEIGHT - 8), 0, 1200, ""), 0}};
 }
 
-// A door into another level: Use leads through it. Its Use record (with
-// nothing to run) makes it a thing of its own that the view can pick.
+// A door into another level: Use leads through it. It has no controller,
+// as such doors in the game's own levels have none: its door target alone
+// must keep it a thing the view can pick.
 static std::vector<DemoKv6Logic> level_door(const char *level, i32 arrival)
 {
-    return {{"CTRL", OP_USE, {}, 0}, {"STRU", STRU_DOOR_TARGET, door_target(level, arrival), 0}};
+    return {{"STRU", STRU_DOOR_TARGET, door_target(level, arrival), 0}};
 }
 
 // A lift: stepping on it starts it riding up and down for good.
