@@ -13,7 +13,11 @@
 #include "render/scene.h"
 
 constexpr u32 COLLISION_MAX_CELLS_PER_SIDE = 2048;
-constexpr f32 COLLISION_MIN_CELL = 256.0f;
+constexpr u64 COLLISION_MAX_CELLS = 1u << 20;  // cells of the whole grid
+// The grid's cell follows the density of the level's triangles (twice the
+// median triangle's width) within these limits.
+constexpr f32 COLLISION_MIN_CELL = 32.0f;
+constexpr f32 COLLISION_MAX_CELL = 4096.0f;
 
 struct CollisionTriangle {
     f32 a[3], b[3], c[3];
@@ -40,6 +44,22 @@ struct CollisionWorld {
     u32 *cell_list;
     CollisionObject *objects;  // one per level object (index = object index)
     u32 object_count;
+
+    // Query marks: a query tests each triangle and object once, whatever
+    // cells list it. Queries share them, so they run on one thread.
+    u32 *triangle_marks;  // per static triangle
+    u32 *object_marks;    // per object
+    u32 *mark;            // the last query's mark
+    // The movable objects in a grid of their own (same origin), each in the
+    // cell of its origin; one larger than a cell is looked at by every query.
+    f32 object_cell;
+    u32 object_columns, object_rows;
+    i32 *object_heads;       // per cell: its first object, -1 none
+    i32 *object_next;        // per object: the next of its cell
+    i32 *object_prev;        // per object: the one before it, -1 the first
+    i32 *object_cell_index;  // per object: its cell, -1 large or without triangles
+    u32 *large_objects;
+    u32 large_count;
 };
 
 struct CollisionContact {
