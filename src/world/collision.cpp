@@ -60,6 +60,20 @@ static f32 grid_cell_size(const CollisionTriangle *tris, u32 count, f32 width_x,
     return cell;
 }
 
+// The heights a cell's objects reach, so a query above or below them all
+// passes the cell by.
+static void object_cell_span(CollisionWorld *w, u32 cell)
+{
+    f32 low = 3.4028235e38f, high = -3.4028235e38f;
+    for (i32 o = w->object_heads[cell]; o >= 0; o = w->object_next[o]) {
+        const CollisionObject *ob = &w->objects[o];
+        low = std::fmin(low, ob->placement.position[1] - ob->radius);
+        high = std::fmax(high, ob->placement.position[1] + ob->radius);
+    }
+    w->object_cell_low[cell] = low;
+    w->object_cell_high[cell] = high;
+}
+
 // Puts an object into the cell of its origin.
 static void object_link(CollisionWorld *w, u32 object, u32 cell)
 {
@@ -69,6 +83,7 @@ static void object_link(CollisionWorld *w, u32 object, u32 cell)
     if (head >= 0) w->object_prev[head] = (i32)object;
     w->object_heads[cell] = (i32)object;
     w->object_cell_index[object] = (i32)cell;
+    object_cell_span(w, cell);
 }
 
 static void object_unlink(CollisionWorld *w, u32 object)
@@ -82,6 +97,7 @@ static void object_unlink(CollisionWorld *w, u32 object)
         w->object_heads[cell] = next;
     if (next >= 0) w->object_prev[next] = prev;
     w->object_cell_index[object] = -1;
+    object_cell_span(w, (u32)cell);
 }
 
 // The query marks, and the grid of the movable objects: its cell is twice
@@ -101,10 +117,27 @@ static Status objects_grid_build(CollisionWorld *w, Arena *arena)
     if (!w->mark || !w->triangle_marks || !w->object_marks || !w->object_next || !w->object_prev ||
         !w->object_cell_index || !w->large_objects)
         return STATUS_OUT_OF_MEMORY;
+    w->object_boxes = (f32(*)[6])arena_alloc(arena, n * sizeof(f32[6]), 4);
+    if (!w->object_boxes) return STATUS_OUT_OF_MEMORY;
     std::vector<f32> radii;
     for (u32 i = 0; i < w->object_count; i++) {
+        const CollisionObject *o = &w->objects[i];
         w->object_cell_index[i] = -1;
-        if (w->objects[i].triangle_count) radii.push_back(w->objects[i].radius);
+        f32 *box = w->object_boxes[i];
+        for (int k = 0; k < 3; k++) {
+            box[k] = 3.4028235e38f;
+            box[k + 3] = -3.4028235e38f;
+        }
+        for (u32 t = 0; t < o->triangle_count; t++) {
+            const CollisionTriangle *tri = &w->triangles[o->first_triangle + t];
+            for (const f32 *v : {tri->a, tri->b, tri->c}) {
+                for (int k = 0; k < 3; k++) {
+                    box[k] = std::fmin(box[k], v[k]);
+                    box[k + 3] = std::fmax(box[k + 3], v[k]);
+                }
+            }
+        }
+        if (o->triangle_count) radii.push_back(o->radius);
     }
     f32 cell = w->cell;
     if (!radii.empty()) {
@@ -117,8 +150,14 @@ static Status objects_grid_build(CollisionWorld *w, Arena *arena)
     w->object_rows = (u32)std::fmin(std::floor(width_z / w->object_cell) + 1, (f32)COLLISION_MAX_CELLS_PER_SIDE);
     u64 cells = (u64)w->object_columns * w->object_rows;
     w->object_heads = (i32 *)arena_alloc(arena, cells * sizeof(i32), 4);
-    if (!w->object_heads) return STATUS_OUT_OF_MEMORY;
-    for (u64 c = 0; c < cells; c++) w->object_heads[c] = -1;
+    w->object_cell_low = (f32 *)arena_alloc(arena, cells * sizeof(f32), 4);
+    w->object_cell_high = (f32 *)arena_alloc(arena, cells * sizeof(f32), 4);
+    if (!w->object_heads || !w->object_cell_low || !w->object_cell_high) return STATUS_OUT_OF_MEMORY;
+    for (u64 c = 0; c < cells; c++) {
+        w->object_heads[c] = -1;
+        w->object_cell_low[c] = 3.4028235e38f;
+        w->object_cell_high[c] = -3.4028235e38f;
+    }
     w->large_count = 0;
     for (u32 i = 0; i < w->object_count; i++) {
         const CollisionObject *o = &w->objects[i];
@@ -255,17 +294,32 @@ Status collision_build_from(const CollisionSource *source, const LevelFile *leve
     start[cells] = sum;
     u32 *list = (u32 *)arena_alloc(arena, ((u64)sum + 1) * sizeof(u32), 4);
     u32 *fill = (u32 *)arena_alloc(arena, (cells + 1) * sizeof(u32), 4);
-    if (!list || !fill) return STATUS_OUT_OF_MEMORY;
+    f32 *low = (f32 *)arena_alloc(arena, (cells + 1) * sizeof(f32), 4);
+    f32 *high = (f32 *)arena_alloc(arena, (cells + 1) * sizeof(f32), 4);
+    if (!list || !fill || !low || !high) return STATUS_OUT_OF_MEMORY;
     memcpy(fill, start, cells * sizeof(u32));
+    for (u64 i = 0; i < cells; i++) {
+        low[i] = 3.4028235e38f;
+        high[i] = -3.4028235e38f;
+    }
     for (u32 i = 0; i < static_count; i++) {
         f32 a, b, c, d;
-        triangle_bounds(&tris[i], &a, &b, &c, &d);
+        const CollisionTriangle *t = &tris[i];
+        triangle_bounds(t, &a, &b, &c, &d);
+        f32 y0 = std::fmin(t->a[1], std::fmin(t->b[1], t->c[1])), y1 = std::fmax(t->a[1], std::fmax(t->b[1], t->c[1]));
         u32 c0, r0, c1, r1;
         collision_grid_range(world, a, b, c, d, &c0, &r0, &c1, &r1);
         for (u32 row = r0; row <= r1; row++) {
-            for (u32 col = c0; col <= c1; col++) list[fill[(u64)row * world->columns + col]++] = i;
+            for (u32 col = c0; col <= c1; col++) {
+                u64 cell = (u64)row * world->columns + col;
+                list[fill[cell]++] = i;
+                low[cell] = std::fmin(low[cell], y0);
+                high[cell] = std::fmax(high[cell], y1);
+            }
         }
     }
+    world->cell_low = low;
+    world->cell_high = high;
     world->cell_start = start;
     world->cell_list = list;
     return objects_grid_build(world, arena);
@@ -309,7 +363,10 @@ void collision_object_set_transform(CollisionWorld *world, i32 object, const f32
     i32 cell = world->object_cell_index ? world->object_cell_index[object] : -1;
     if (cell < 0) return;
     u32 now_in = object_cell_of(world, o->placement.position[0], o->placement.position[2]);
-    if ((u32)cell == now_in) return;
+    if ((u32)cell == now_in) {
+        object_cell_span(world, now_in);  // it may have risen or sunk
+        return;
+    }
     object_unlink(world, (u32)object);
     object_link(world, (u32)object, now_in);
 }

@@ -42,6 +42,7 @@ struct CollisionWorld {
     u32 columns, rows;
     u32 *cell_start;  // columns x rows + 1 prefix sums into cell_list
     u32 *cell_list;
+    f32 *cell_low, *cell_high;  // per cell: the y range of its triangles (+inf, -inf empty)
     CollisionObject *objects;  // one per level object (index = object index)
     u32 object_count;
 
@@ -58,8 +59,11 @@ struct CollisionWorld {
     i32 *object_next;        // per object: the next of its cell
     i32 *object_prev;        // per object: the one before it, -1 the first
     i32 *object_cell_index;  // per object: its cell, -1 large or without triangles
+    f32 *object_cell_low;    // per cell: the lowest y its objects reach (-radius), +inf empty
+    f32 *object_cell_high;   // per cell: the highest y (+radius), -inf empty
     u32 *large_objects;
     u32 large_count;
+    f32 (*object_boxes)[6];  // per object: its triangles' box in its own space, min xyz then max xyz
 };
 
 struct CollisionContact {

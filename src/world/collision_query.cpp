@@ -148,8 +148,8 @@ static bool first_meeting(u32 *marks, u32 index, u32 mark)
 // object grid (or more candidates than the buffer holds) gives them all.
 static constexpr u32 CANDIDATES_MAX = 512;
 
-static u32 objects_near_box(const CollisionWorld *w, f32 min_x, f32 min_z, f32 max_x, f32 max_z, u32 mark,
-                            u32 out[CANDIDATES_MAX], bool *all)
+static u32 objects_near_box(const CollisionWorld *w, f32 min_x, f32 min_z, f32 max_x, f32 max_z, f32 min_y,
+                            f32 max_y, u32 mark, u32 out[CANDIDATES_MAX], bool *all)
 {
     *all = false;
     if (!w->object_heads) {
@@ -167,7 +167,9 @@ static u32 objects_near_box(const CollisionWorld *w, f32 min_x, f32 min_z, f32 m
     r1 = r1 + 1 < w->object_rows ? r1 + 1 : r1;
     for (u32 row = r0; row <= r1; row++) {
         for (u32 col = c0; col <= c1; col++) {
-            for (i32 o = w->object_heads[row * w->object_columns + col]; o >= 0; o = w->object_next[o]) {
+            u32 cell = row * w->object_columns + col;
+            if (max_y < w->object_cell_low[cell] || min_y > w->object_cell_high[cell]) continue;
+            for (i32 o = w->object_heads[cell]; o >= 0; o = w->object_next[o]) {
                 if (!w->objects[o].active || !first_meeting(w->object_marks, (u32)o, mark)) continue;
                 if (n == CANDIDATES_MAX) {
                     *all = true;
@@ -201,6 +203,16 @@ static void object_sphere_contacts(const CollisionWorld *world, u32 i, const f32
     if (v_dot(d, d) > reach * reach) return;
     f32 local[3];
     to_object(o, centre, local);
+    if (world->object_boxes) {
+        // The sphere must reach the object's own box.
+        const f32 *box = world->object_boxes[i];
+        f32 d2 = 0;
+        for (int k = 0; k < 3; k++) {
+            f32 e = local[k] < box[k] ? box[k] - local[k] : local[k] > box[k + 3] ? local[k] - box[k + 3] : 0;
+            d2 += e * e;
+        }
+        if (d2 >= radius * radius) return;
+    }
     CollisionContact c;
     for (u32 k = 0; k < o->triangle_count; k++) {
         if (!sphere_triangle(&world->triangles[o->first_triangle + k], local, radius, &c)) continue;
@@ -229,6 +241,7 @@ u32 collision_sphere_contacts(const CollisionWorld *world, const f32 centre[3], 
         for (u32 row = r0; row <= r1; row++) {
             for (u32 col = c0; col <= c1; col++) {
                 u64 cell = (u64)row * world->columns + col;
+                if (centre[1] + radius < world->cell_low[cell] || centre[1] - radius > world->cell_high[cell]) continue;
                 for (u32 k = world->cell_start[cell]; k < world->cell_start[cell + 1]; k++) {
                     u32 index = world->cell_list[k];
                     if (!first_meeting(world->triangle_marks, index, mark)) continue;
@@ -241,7 +254,8 @@ u32 collision_sphere_contacts(const CollisionWorld *world, const f32 centre[3], 
     }
     u32 near[CANDIDATES_MAX];
     bool all;
-    u32 n = objects_near_box(world, min_x, min_z, max_x, max_z, mark, near, &all);
+    u32 n = objects_near_box(world, min_x, min_z, max_x, max_z, centre[1] - radius, centre[1] + radius, mark, near,
+                             &all);
     if (all) {
         for (u32 i = 0; i < world->object_count; i++) object_sphere_contacts(world, i, centre, radius, contacts, max, &count);
     } else {
@@ -353,8 +367,17 @@ static void segment_static(const CollisionWorld *w, const f32 start[3], const f3
     if (w->static_count == 0 || !w->cell_start) return;
     CellWalk wk;
     if (!cell_walk_start(&wk, start, end, w->origin_x, w->origin_z, w->cell, w->columns, w->rows, true)) return;
+    f32 enter = wk.t0;
     do {
         u64 cell = (u64)wk.row * w->columns + (u32)wk.col;
+        // The heights the segment has within the cell: a cell whose
+        // triangles all lie above or below them holds nothing to hit.
+        f32 exit = cell_walk_exit(&wk);
+        f32 ya = start[1] + dir[1] * enter, yb = start[1] + dir[1] * exit;
+        if (std::fmax(ya, yb) < w->cell_low[cell] || std::fmin(ya, yb) > w->cell_high[cell]) {
+            enter = exit;
+            continue;
+        }
         for (u32 k = w->cell_start[cell]; k < w->cell_start[cell + 1]; k++) {
             u32 index = w->cell_list[k];
             if (!first_meeting(w->triangle_marks, index, mark)) continue;
@@ -367,7 +390,8 @@ static void segment_static(const CollisionWorld *w, const f32 start[3], const f3
             }
         }
         // A hit within this cell is nearer than anything in the cells after.
-        if (best->fraction <= cell_walk_exit(&wk)) return;
+        if (best->fraction <= exit) return;
+        enter = exit;
     } while (cell_walk_next(&wk));
 }
 
@@ -389,6 +413,16 @@ static void segment_object(const CollisionWorld *w, u32 i, const f32 start[3], c
     to_object(o, start, ls);
     to_object(o, end, le);
     v_sub(le, ls, ldir);
+    if (w->object_boxes) {
+        // The segment must pass through the object's own box (slabs), and
+        // reach it before the best hit so far.
+        const f32 *box = w->object_boxes[i];
+        f32 t0 = 0, t1 = best->fraction < 1 ? best->fraction : 1;
+        for (int k = 0; k < 3; k++) {
+            if (!clip(-ldir[k], ls[k] - box[k] + 1e-3f, &t0, &t1) || !clip(ldir[k], box[k + 3] + 1e-3f - ls[k], &t0, &t1))
+                return;
+        }
+    }
     for (u32 k = 0; k < o->triangle_count; k++) {
         const CollisionTriangle *tri = &w->triangles[o->first_triangle + k];
         f32 f;
@@ -411,6 +445,7 @@ static void segment_objects(const CollisionWorld *w, const f32 start[3], const f
     CellWalk wk;
     if (cell_walk_start(&wk, start, end, w->origin_x, w->origin_z, w->object_cell, w->object_columns,
                         w->object_rows, false)) {
+        const f32 min_y = std::fmin(start[1], end[1]), max_y = std::fmax(start[1], end[1]);
         f32 enter = wk.t0;
         do {
             if (enter > best->fraction) break;
@@ -420,7 +455,9 @@ static void segment_objects(const CollisionWorld *w, const f32 start[3], const f
                 u32 row = clamp_index(wk.row + dr, w->object_rows);
                 for (i32 dc = -1; dc <= 1; dc++) {
                     u32 col = clamp_index(wk.col + dc, w->object_columns);
-                    for (i32 o = w->object_heads[row * w->object_columns + col]; o >= 0; o = w->object_next[o]) {
+                    u32 cell = row * w->object_columns + col;
+                    if (max_y < w->object_cell_low[cell] || min_y > w->object_cell_high[cell]) continue;
+                    for (i32 o = w->object_heads[cell]; o >= 0; o = w->object_next[o]) {
                         if (first_meeting(w->object_marks, (u32)o, mark)) segment_object(w, (u32)o, start, end, best);
                     }
                 }
