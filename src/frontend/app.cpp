@@ -308,6 +308,7 @@ int app_main(int argc, char **argv)
         // Any state but 0 works; bit 0 set makes sure of it.
         g_game.rng = (RngState)SDL_GetTicksNS() | 1u;
     }
+    startup_read_play_images();
     startup_read_title_music();
     // --spells and --give are applied here once the character and the items
     // exist.

@@ -59,7 +59,7 @@ void context_build_panels(PanelContext *ctx)
     ctx->player_x = g_game.play.body.x;
     ctx->player_z = g_game.play.body.z;
     ctx->compass = (i32)lroundf(g_game.play.body.yaw * 2048.0f / 6.2831855f) & 0x7FF;
-    ctx->hud_hidden = g_game.hud_hidden;
+    ctx->hud_hidden = g_game.hud.hidden;
     ctx->ticks = SDL_GetTicks();
     ctx->controls = &g_game.controls;
     ctx->key_names = &g_game.key_names;
@@ -74,4 +74,23 @@ void context_mark_automap_seen()
     if (area < 0 || area >= (i32)AUTOMAP_LEVELS) return;
     automap_screen_mark_seen(g_game.automap_seen[area], &g_game.automap_table.levels[area], g_game.play.body.x,
                              g_game.play.body.z);
+}
+
+void context_build_spellbook(SpellbookContext *ctx)
+{
+    memset(ctx, 0, sizeof *ctx);
+    ctx->character = g_game.play.character;
+    ctx->stage = g_game.play.stage.level_number;
+    ctx->overlay = g_game.overlay;
+    ctx->font1 = g_game.fonts_ok ? &g_game.fonts[0] : nullptr;
+    ctx->font3 = g_game.fonts_ok ? &g_game.fonts[2] : nullptr;
+    ctx->messages = &g_game.messages;
+    ctx->menu = g_game.spellbook_menu;
+    memcpy(ctx->icons, g_game.spell_icons, sizeof ctx->icons);
+    memcpy(ctx->deliveries, g_game.delivery_images, sizeof ctx->deliveries);
+    memcpy(ctx->elements, g_game.element_images, sizeof ctx->elements);
+    ctx->post_message = messages_post_cb;
+    // Casting from the book joins here with the spells.
+    ctx->cast = nullptr;
+    ctx->user = &g_game;
 }

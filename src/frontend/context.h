@@ -7,6 +7,7 @@
 #include "gamedata/mgtxt.h"
 #include "world/items.h"
 #include "frontend/panels.h"
+#include "frontend/spellbook_screen.h"
 
 // Posting an on-screen message, one callback per kind of context record.
 void messages_post_cb(void *user, const char *text);
@@ -16,6 +17,8 @@ void messages_post_cb_dialogue(void *user, const char *text);
 // The panels' context: fonts, images, the automap area under the player, the
 // controls and messages.
 void context_build_panels(PanelContext *ctx);
+// The spell book's context: the character, the stage, the book's pictures.
+void context_build_spellbook(SpellbookContext *ctx);
 // Marks the automap cells around the player seen, in the area in play.
 void context_mark_automap_seen();
 // Posts a message from the spine itself.

@@ -9,6 +9,8 @@
 
 #include "core/arena.h"
 #include "frontend/controls.h"
+#include "frontend/hud.h"
+#include "frontend/spellbook_screen.h"
 #include "frontend/panels.h"
 #include "fs/install.h"
 #include "audio/device.h"
@@ -48,6 +50,7 @@ enum : GameMode {
 };
 
 constexpr i32 FACE_PART_COUNT = 3;
+constexpr u32 DIRECTION_IMAGES = 9;
 constexpr u32 GAME_FONT_COUNT = 10;
 // Models loaded into every level: the item and sigil models, the weapons in
 // hand, and the arrow.
@@ -139,7 +142,17 @@ struct Game {
     PanelState panels;          // the in-game pages and the screen settings
     u32 frame_rate_cap;         // frames a second at most (settings.ini), 0 no cap
     u8 restore_mouse;           // a screen opened from play freed the captured mouse
-    u8 hud_hidden;              // the fullscreen action hides the HUD
+    Hud hud;                    // the bar along the bottom of play
+    SpellbookScreen spellbook_screen;
+    const ImageSet *spellbook_menu;  // spmenu.kvi; null: no spell book
+    const Image *spell_icons[SPELLBOOK_ICONS];
+    const Image *delivery_images[SPELLBOOK_DELIVERIES];
+    const Image *element_images[SPELLBOOK_ELEMENTS];
+    // Cursor movement: the arrow of the view's zone under the mouse.
+    const Image *direction_images[DIRECTION_IMAGES];
+    i32 cursor_zone;            // -1 none
+    i32 cursor_x, cursor_y;
+    u8 cursor_hidden;
     u8 automap_seen[AUTOMAP_LEVELS][AUTOMAP_CELLS];  // seen cells of each automap area
 
     u8 fonts_ok;                // FONT0001, FONT0003 and FONT0008 read: messages can show

@@ -7,6 +7,7 @@
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/modes.h"
+#include "frontend/play_overlay.h"
 #include "frontend/view.h"
 #include "render/gl.h"
 #include "render/view_rect.h"
@@ -70,6 +71,7 @@ static void draw_messages()
 }
 
 static constexpr SDL_Keycode KEY_CLASSIC = SDLK_G;
+static constexpr i32 CURSOR_ZONE_CENTRE = 4;
 static constexpr f32 MOUSE_LOOK_SCALE = 0.0025f;
 
 static bool relative_mouse()
@@ -104,9 +106,16 @@ static void play_input_read(PlayInput *in)
     in->shift = (SDL_GetModState() & SDL_KMOD_SHIFT) != 0;
     in->turn_rate = controls_turn_rate_radians(c);
     in->cursor_turn_setting = c->turn_rate;
-    // Cursor movement (the left button held over a zone of the view)
-    // fills cursor_active, cursor_zone and cursor_factor here once the
-    // cursor zones exist.
+    // Cursor movement: the left button held over a zone of the view.
+    if (c->movement && g_game.window && (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK)) {
+        f32 strength = 0;
+        i32 zone = input_mouse_zone(g_game.window, hud_top(&g_game.hud), &strength, nullptr, nullptr);
+        if (zone >= 0 && zone < (i32)DIRECTION_IMAGES) {
+            in->cursor_active = 1;
+            in->cursor_zone = zone;
+            in->cursor_factor = strength;
+        }
+    }
 }
 
 // A frame of play: the sound update every frame, then the world unless a
@@ -122,7 +131,21 @@ static void play_sound_frame(f64 dt)
 // drawn, which stops the world and its clock for the frame.
 static bool play_screens_frame(int w, int h, f64 t)
 {
-    if (!g_game.overlay || g_game.panels.state == PANEL_NONE) return false;
+    if (!g_game.overlay) return false;
+    if (g_game.spellbook_screen.open && g_game.panels.state == PANEL_NONE) {
+        // The world waits while a spell is chosen, as behind every screen.
+        play_clock_stop(&g_game.play);
+        view_draw(w, h, t);
+        g_game.overlay_dirty = 1;
+        play_overlay_draw();
+        SpellbookContext ctx;
+        context_build_spellbook(&ctx);
+        spellbook_draw(&g_game.spellbook_screen, &ctx);
+        overlay_present(g_game.overlay, w, h);
+        g_game.overlay_dirty = 1;
+        return true;
+    }
+    if (g_game.panels.state == PANEL_NONE) return false;
     play_clock_stop(&g_game.play);
     PanelContext ctx;
     context_build_panels(&ctx);
@@ -214,11 +237,17 @@ static void play_controls(const SDL_Event *e)
 {
     PlayWorld *p = &g_game.play;
     const Controls *c = &g_game.controls;
-    // The spell-book action and the F1..F8 spell keys come first here once
-    // spells exist.
+    if (play_action(e, ACTION_SPELLBOOK)) {
+        play_spellbook_open();
+        return;
+    }
+    // The F1..F8 spell keys cast here once spells exist.
     if (c->movement) {
-        // The select action over the middle zone of the view uses too, once
-        // the cursor zones exist.
+        if (play_action(e, ACTION_SELECT) &&
+            input_mouse_zone(g_game.window, hud_top(&g_game.hud), nullptr, nullptr, nullptr) == CURSOR_ZONE_CENTRE) {
+            play_use();
+            return;
+        }
         if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN && e->button.button == SDL_BUTTON_RIGHT &&
             !play_action(e, ACTION_SWING_WEAPON)) {
             play_use();
@@ -245,15 +274,18 @@ static void play_controls(const SDL_Event *e)
         play_platform_leave(p);
         return;
     }
+    if (play_action(e, ACTION_CHAR_SHEET)) {
+        panel_open(PANEL_CHARSHEET);
+        return;
+    }
     if (play_action(e, ACTION_AUTOMAP)) {
         panel_open(PANEL_AUTOMAP);
         return;
     }
-    // switch_weapon and char_sheet act here once combat and the character
-    // sheet exist.
-    if (play_action(e, ACTION_SWITCH_WEAPON) || play_action(e, ACTION_CHAR_SHEET)) return;
+    // switch_weapon acts here once combat exists.
+    if (play_action(e, ACTION_SWITCH_WEAPON)) return;
     if (play_action(e, ACTION_FULLSCREEN)) {
-        g_game.hud_hidden = !g_game.hud_hidden;
+        g_game.hud.hidden = !g_game.hud.hidden;
         g_game.overlay_dirty = 1;
         return;
     }
@@ -299,8 +331,9 @@ static void play_controls(const SDL_Event *e)
         return;
     }
     if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
-        // The HUD's regions (face, spell book, inventory, automap, options,
-        // compass, help) are tested first here once the HUD exists.
+        i32 x, y;
+        input_window_to_virtual(g_game.window, e->button.x, e->button.y, &x, &y);
+        if (play_hud_press(e, x, y)) return;
         if (!c->movement && g_game.window) SDL_SetWindowRelativeMouseMode(g_game.window, true);
     }
 }
@@ -322,7 +355,7 @@ static void panel_command(PanelCommand command)
         mouse_restore();
         break;
     case PANEL_CMD_TOGGLE_HUD:
-        g_game.hud_hidden = !g_game.hud_hidden;
+        g_game.hud.hidden = !g_game.hud.hidden;
         break;
     case PANEL_CMD_VOLUME:
         g_game.sound.music_volume = (f32)g_game.panels.volume[1] / PANEL_VOLUME_MAX;
@@ -369,6 +402,25 @@ static void panel_event(const SDL_Event *e)
     panel_command(command);
 }
 
+// An event while the spell book is open: presses, the wheel and keys go to
+// the book. False when the event is done; true when the play controls
+// should see it too (a key other than Escape, the book's own and F1..F8).
+static bool spellbook_event(const SDL_Event *e)
+{
+    bool press = e->type == SDL_EVENT_MOUSE_BUTTON_DOWN || e->type == SDL_EVENT_MOUSE_WHEEL;
+    bool key = is_key_press(e);
+    if (!press && !key) return true;
+    i32 x, y;
+    event_layout_point(e, &x, &y);
+    SpellbookContext ctx;
+    context_build_spellbook(&ctx);
+    if (!spellbook_handle_event(&g_game.spellbook_screen, &ctx, e, x, y)) mouse_restore();
+    g_game.overlay_dirty = 1;
+    if (!key) return false;
+    SDL_Keycode k = e->key.key;
+    return k != KEY_ESCAPE && !(k >= SDLK_F1 && k <= SDLK_F8) && !play_action(e, ACTION_SPELLBOOK);
+}
+
 void event_dispatch(const SDL_Event *e)
 {
     if (e->type == SDL_EVENT_QUIT) {
@@ -402,6 +454,7 @@ void event_dispatch(const SDL_Event *e)
             panel_event(e);
             break;
         }
+        if (g_game.spellbook_screen.open && !spellbook_event(e)) break;
         play_controls(e);
         break;
     default:
@@ -455,6 +508,8 @@ void main_loop_run()
         int w = 0, h = 0;
         SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
 
+        play_cursor_arrow_update(g_game.panels.state != PANEL_NONE || g_game.spellbook_screen.open);
+
         switch (g_game.mode) {
         case GAME_MODE_VIDEO:
             if (!g_game.video_waiting) video_frame();
@@ -486,14 +541,7 @@ void main_loop_run()
                 // Expiry first: a message that just ran out makes this
                 // frame's redraw, which leaves it out.
                 messages_expire(g_game.message_list, &g_game.overlay_dirty, SDL_GetTicks());
-                if (g_game.overlay_dirty) {
-                    overlay_clear(g_game.overlay);
-                    // The HUD, the breath bar and the cursor arrow are drawn
-                    // here as they arrive.
-                    if (g_game.fonts_ok)
-                        messages_draw(g_game.message_list, g_game.overlay, &g_game.fonts[0], &g_game.fonts[2]);
-                    g_game.overlay_dirty = 0;
-                }
+                play_overlay_draw();
                 overlay_present(g_game.overlay, w, h);
             }
             break;

@@ -35,6 +35,7 @@ void mode_leave()
         // teleport map) are closed here once they exist. The world's part
         // goes before the scene it points into; its clock stands still.
         talk_session_end(&g_game.talk);
+        g_game.spellbook_screen.open = 0;
         play_level_end(&g_game.play);
         sound_leave_level(&g_game.sound);
         scene_unload(&g_game.scene);
@@ -229,5 +230,15 @@ void panel_open(i32 page)
 {
     if (g_game.panels.state == PANEL_NONE) mouse_remember_release();
     panel_set_state(&g_game.panels, page);
+    g_game.overlay_dirty = 1;
+}
+
+void play_spellbook_open()
+{
+    if (g_game.spellbook_screen.open || !g_game.spellbook_menu) return;
+    SpellbookContext ctx;
+    context_build_spellbook(&ctx);
+    if (!spellbook_open(&g_game.spellbook_screen, &ctx)) return;
+    mouse_remember_release();
     g_game.overlay_dirty = 1;
 }

@@ -20,3 +20,5 @@ void mouse_remember_release();
 void mouse_restore();
 // Opens a panel page from play (remembering the mouse when none was open).
 void panel_open(i32 page);
+// Opens the spell book from play (nothing without its pictures or spells).
+void play_spellbook_open();

@@ -183,3 +183,22 @@ void startup_read_game_tables()
     read_item_data();
     read_item_dependents();
 }
+
+static const Image *image_named(const char *format, u32 n)
+{
+    char name[16];
+    snprintf(name, sizeof name, format, n);
+    return g_game.resources ? res_get_image_first(g_game.resources, name) : nullptr;
+}
+
+void startup_read_play_images()
+{
+    g_game.spellbook_menu = g_game.resources ? res_get_image_set(g_game.resources, "spmenu.kvi") : nullptr;
+    if (!g_game.spellbook_menu) log_message(LOG_WARN, "no spmenu.kvi: no spell book");
+    for (u32 i = 0; i < SPELLBOOK_DELIVERIES; i++) g_game.delivery_images[i] = image_named("dlvr%02u.kvi", i);
+    for (u32 i = 0; i < SPELLBOOK_ELEMENTS; i++) g_game.element_images[i] = image_named("elmt%02u.kvi", i);
+    for (u32 i = 0; i < SPELLBOOK_ICONS; i++) g_game.spell_icons[i] = image_named("symb%02u.kvi", i);
+    hud_load(&g_game.hud, g_game.resources);
+    for (u32 i = 0; i < DIRECTION_IMAGES; i++) g_game.direction_images[i] = image_named("direc%u.kvi", i);
+    g_game.cursor_zone = -1;
+}

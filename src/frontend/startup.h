@@ -4,6 +4,9 @@
 // its feature off; everything read lives in the game record's string pool.
 #pragma once
 
+// The HUD's pictures and the cursor-movement arrows.
+void startup_read_play_images();
+
 // GAME.EXE whole; false (after its warning) when it cannot be read, and then
 // nothing that depends on it is read.
 bool startup_read_game_exe();

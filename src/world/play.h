@@ -14,6 +14,7 @@
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "world/body.h"
+#include "world/character.h"
 #include "world/collision.h"
 #include "world/controllers.h"
 #include "world/stage.h"
@@ -179,6 +180,7 @@ struct PlayWorld {
     Camera *camera;
     RenderSettings *render_settings;
     PlayHooks hooks;
+    Character *character;
     // The game clock's source in nanoseconds; tests drive their own.
     u64 (*ticks_ns)(void);
     u64 clock_start_ns;

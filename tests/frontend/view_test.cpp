@@ -63,7 +63,7 @@ TEST(View, DemoLevelIsDrawnInTheScreenshot)
         ASSERT_EQ(p.w, 640);
         ASSERT_EQ(p.h, 480);
         // View size 3 shows 455x342 at (92, 69): the probes sit inside it.
-        u32 sky = p.at(320, 80), grass = p.at(320, 400);
+        u32 sky = p.at(320, 80), grass = p.at(320, 360);  // above the HUD
         EXPECT_GT(blue(sky), 150) << std::hex << sky;
         EXPECT_GT(blue(sky), red(sky) + 40) << std::hex << sky;
         EXPECT_GT(green(grass), red(grass) + 20) << std::hex << grass;
@@ -71,7 +71,7 @@ TEST(View, DemoLevelIsDrawnInTheScreenshot)
         if (c.border) {
             EXPECT_EQ(p.at(40, 240), 0u);
             EXPECT_EQ(p.at(320, 20), 0u);
-            EXPECT_EQ(p.at(600, 460), 0u);
+            EXPECT_EQ(p.at(600, 300), 0u);
         } else {
             EXPECT_NE(p.at(5, 5), 0u);
         }

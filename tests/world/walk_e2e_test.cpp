@@ -60,8 +60,8 @@ TEST(WalkThroughDoor, KeysLeadFromTheStartThroughTheDoorToTheCellar)
     EXPECT_EQ(count_of(r.out, "music: "), 2) << r.out;
     EXPECT_EQ(r.out.find("velmorane: "), std::string::npos) << r.out;
 
-    Mean floor_before = mean_colour(dir.file("before.png"), 0, 320, 640, 160);
-    Mean floor_after = mean_colour(dir.file("after.png"), 0, 320, 640, 160);
+    Mean floor_before = mean_colour(dir.file("before.png"), 0, 300, 640, 80);  // above the HUD
+    Mean floor_after = mean_colour(dir.file("after.png"), 0, 300, 640, 80);
     ASSERT_TRUE(floor_before.ok && floor_after.ok) << r.out;
     // The hall's floor is grey-blue; the cellar's water green-blue.
     EXPECT_LT(floor_before.g, floor_before.b - 5);

@@ -3,6 +3,7 @@
 // automap's background and the demo level's map, and the help pages. Each
 // is drawn from boxes over the page's click regions, so a player sees where
 // to click, in one small palette of its own.
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,7 +27,14 @@ enum Colour : u8 {
     MAP_FLOOR = 9,  // rooms on the level map
     MAP_WALL = 10,  // walls on the level map
     HELP_PAGE = 11, // help page background
-    HELP_BLOCK = 12 // help page markers, one more per page
+    HELP_BLOCK = 12, // help page markers, one more per page
+    HEALTH = 13,     // the health gauge
+    SPELL = 14,      // the spell-point gauge
+    NEEDLE = 15,     // the compass needle
+    GAUGE_EMPTY = 16,
+    ARROW = 17,      // cursor-movement arrows
+    SHEET = 18,      // the character sheet's background
+    SHEET_LEVELUP = 19
 };
 
 std::vector<u16> palette()
@@ -45,6 +53,13 @@ std::vector<u16> palette()
     hicl[MAP_WALL] = kvi_color16(6, 4, 2);
     hicl[HELP_PAGE] = kvi_color16(4, 8, 14);
     hicl[HELP_BLOCK] = kvi_color16(20, 24, 30);
+    hicl[HEALTH] = kvi_color16(28, 4, 4);
+    hicl[SPELL] = kvi_color16(4, 10, 30);
+    hicl[NEEDLE] = kvi_color16(31, 31, 20);
+    hicl[GAUGE_EMPTY] = kvi_color16(3, 3, 3);
+    hicl[ARROW] = kvi_color16(31, 31, 31);
+    hicl[SHEET] = kvi_color16(10, 7, 4);
+    hicl[SHEET_LEVELUP] = kvi_color16(6, 9, 4);
     return hicl;
 }
 
@@ -200,6 +215,89 @@ Canvas help_page(i32 number)
     return c;
 }
 
+// A gauge of 32 frames stacked: frame 0 full, each frame one step emptier.
+Canvas gauge(const char *name, i16 x, u8 colour)
+{
+    const u16 w = 12, h = 64;
+    Canvas c = canvas(name, x, 396, w, h, GAUGE_EMPTY);
+    c.img.frames = 32;
+    c.img.pixels.assign((size_t)w * h * 32, (u8)(GAUGE_EMPTY * 2));
+    for (u32 f = 0; f < 32; f++) {
+        u32 filled = h * (32 - f) / 32;
+        for (u32 y = h - filled; y < h; y++)
+            for (u32 x2 = 1; x2 < (u32)w - 1; x2++) c.img.pixels[((size_t)f * h + y) * w + x2] = (u8)(colour * 2);
+    }
+    return c;
+}
+
+// A compass of 37 frames: a needle turning once around the dial.
+Canvas compass(const char *name, i16 x, i16 y, u16 size)
+{
+    Canvas c = canvas(name, x, y, size, size, PANEL);
+    c.img.frames = 37;
+    c.img.pixels.assign((size_t)size * size * 37, (u8)(PANEL * 2));
+    for (u32 f = 0; f < 37; f++) {
+        f64 a = f * 2 * 3.14159265358979 / 37;
+        for (u32 r = 0; r < size / 2u; r++) {
+            i32 px = size / 2 + (i32)(r * sin(a)), py = size / 2 - (i32)(r * cos(a));
+            if (px >= 0 && py >= 0 && px < size && py < size)
+                c.img.pixels[((size_t)f * size + py) * size + px] = (u8)(NEEDLE * 2);
+        }
+    }
+    return c;
+}
+
+// The HUD's panel art: image 0 is not drawn; images 1 to 5 make the bar
+// (left, face well, buttons, gauges, compass well).
+std::vector<DemoKviImage> hud_panel()
+{
+    std::vector<DemoKviImage> parts;
+    Canvas unused = canvas("panel", 0, 380, 4, 4, PANEL);
+    parts.push_back(unused.img);
+    const i32 boxes[5][4] = {{0, 380, 32, 479}, {33, 380, 167, 479}, {168, 380, 499, 479}, {229, 380, 417, 479},
+                             {500, 380, 639, 479}};
+    for (const auto &b : boxes) {
+        Canvas c = canvas("panel", (i16)b[0], (i16)b[1], (u16)(b[2] - b[0] + 1), (u16)(b[3] - b[1] + 1), PANEL);
+        c.frame(0, 0, b[2] - b[0], b[3] - b[1], FRAME);
+        if (b[0] == 229) {
+            // Spell book and automap, inventory and options.
+            c.button(0, 0, 98, 49);
+            c.button(0, 50, 98, 99);
+            c.button(101, 0, 188, 48);
+            c.button(101, 50, 188, 99);
+        }
+        parts.push_back(c.img);
+    }
+    return parts;
+}
+
+// One arrow a zone of the view: a small wedge pointing away from the centre.
+Canvas arrow(u32 zone)
+{
+    char name[16];
+    snprintf(name, sizeof name, "direc%u", zone);
+    Canvas c = canvas(name, -8, -8, 17, 17, INK);
+    i32 dx = (i32)(zone % 3) - 1, dy = (i32)(zone / 3) - 1;
+    for (i32 t = -8; t <= 8; t++) c.fill(8 + dx * t / 2, 8 + dy * t / 2, 8 + dx * t / 2, 8 + dy * t / 2, ARROW);
+    c.fill(6, 6, 10, 10, ARROW);
+    return c;
+}
+
+Canvas sheet(const char *name, u8 background)
+{
+    Canvas c = page(name, background);
+    c.frame(250, 28, 500, 60, FRAME);
+    for (i32 n = 0; n < 8; n++) c.frame(560, 31 + 50 * n, 617, 70 + 50 * n, FRAME);
+    c.frame(271, 127, 496, 272, FRAME);
+    c.button(522, 115, 543, 156);
+    c.button(522, 247, 543, 288);
+    c.button(263, 420, 388, 456);
+    c.button(407, 420, 531, 456);
+    c.button(583, 425, 632, 475);
+    c.button(616, 2, 637, 22);
+    return c;
+}
+
 }  // namespace
 
 std::vector<DemoArchiveFile> demo_screen_entries()
@@ -223,7 +321,15 @@ std::vector<DemoArchiveFile> demo_screen_entries()
         choice_marker("hno000", 303, 453, 14, 8),
     };
     for (i32 n : {11, 12, 13, 14, 15, 16, 20, 21}) images.push_back(help_page(n));
+    images.push_back(gauge("engy01", 180, HEALTH));
+    images.push_back(gauge("engy02", 200, SPELL));
+    images.push_back(compass("comp00", 530, 390, 80));
+    images.push_back(compass("comp01", 600, 440, 32));
+    for (u32 zone = 0; zone < 9; zone++) images.push_back(arrow(zone));
+    images.push_back(sheet("cscr00", SHEET));
+    images.push_back(sheet("cscr01", SHEET_LEVELUP));
     std::vector<DemoArchiveFile> files;
+    files.push_back({"KVI.KVA", "panel.kvi", 0, kvi_write(hud_panel(), false), true});
     for (const Canvas &c : images) files.push_back({"KVI.KVA", c.img.name + ".kvi", 0, kvi_write({c.img}, false), true});
     return files;
 }

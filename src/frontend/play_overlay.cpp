@@ -1,0 +1,115 @@
+#include "frontend/play_overlay.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "frontend/game.h"
+#include "frontend/input.h"
+#include "frontend/modes.h"
+#include "render/view_rect.h"
+
+static constexpr i32 BREATH_X = 610, BREATH_BOTTOM = 220, BREATH_W = 7;
+static constexpr i32 BREATH_LOW = 10;
+static constexpr u32 BREATH_COLOUR = 0x00FF00FFu, BREATH_LOW_COLOUR = 0xFF0000FFu;
+static constexpr i32 ZONE_BELOW_VIEW = 100;
+static constexpr i32 HELP_FIRST_PAGE = 11, HELP_PAGES = 5;
+static constexpr u32 MSG_NO_HOTKEYS = 514;
+
+void play_cursor_arrow_update(bool screen_open)
+{
+    i32 previous = g_game.cursor_zone;
+    g_game.cursor_zone = -1;
+    if (g_game.mode == GAME_MODE_PLAY && !screen_open && g_game.controls.movement && g_game.window) {
+        if (SDL_GetWindowRelativeMouseMode(g_game.window)) SDL_SetWindowRelativeMouseMode(g_game.window, false);
+        f32 strength = 0;
+        i32 zone = input_mouse_zone(g_game.window, hud_top(&g_game.hud), &strength, &g_game.cursor_x, &g_game.cursor_y);
+        bool focus = (SDL_GetWindowFlags(g_game.window) & SDL_WINDOW_MOUSE_FOCUS) != 0;
+        if (zone != ZONE_BELOW_VIEW && zone >= 0 && zone < (i32)DIRECTION_IMAGES && g_game.direction_images[zone] && focus)
+            g_game.cursor_zone = zone;
+    }
+    if (g_game.cursor_zone >= 0) {
+        g_game.overlay_dirty = 1;
+        if (!g_game.cursor_hidden) {
+            SDL_HideCursor();
+            g_game.cursor_hidden = 1;
+        }
+    } else {
+        if (previous >= 0) g_game.overlay_dirty = 1;
+        if (g_game.cursor_hidden) {
+            SDL_ShowCursor();
+            g_game.cursor_hidden = 0;
+        }
+    }
+}
+
+static i32 compass()
+{
+    return (i32)lroundf(g_game.play.body.yaw * 2048.0f / 6.2831855f);
+}
+
+void play_overlay_draw()
+{
+    Overlay *o = g_game.overlay;
+    bool animating = g_game.hud.panel != nullptr;  // the compass turns with the view
+    if (!g_game.overlay_dirty && !animating) return;
+    overlay_clear(o);
+    const Image *border = g_game.resources ? res_get_image_first(g_game.resources, "backscrn.kvi") : nullptr;
+    view_draw_border(g_game.panels.view_size, g_game.panels.low_resolution, border, o);
+    i32 breath = (i32)g_game.play.breath_bar;
+    if (breath > 0)
+        overlay_fill_rect(o, BREATH_X, BREATH_BOTTOM - breath, BREATH_W, breath,
+                          breath < BREATH_LOW ? BREATH_LOW_COLOUR : BREATH_COLOUR);
+    hud_draw(&g_game.hud, o, g_game.play.character, compass());
+    if (g_game.fonts_ok) messages_draw(g_game.message_list, o, &g_game.fonts[0], &g_game.fonts[2]);
+    if (g_game.cursor_zone >= 0)
+        overlay_draw_image(o, g_game.direction_images[g_game.cursor_zone], g_game.cursor_x, g_game.cursor_y);
+    g_game.overlay_dirty = 0;
+}
+
+// The compass lists the spells on the hot keys.
+static void post_hotkeys()
+{
+    const Character *c = g_game.play.character;
+    bool any = false;
+    for (u32 k = 0; c && k < CHARACTER_HOTKEYS; k++) {
+        u32 slot = c->hotkeys[k];
+        if (slot < 1 || slot > GX_SPELLS || !g_game.spells_loaded) continue;
+        char text[96];
+        snprintf(text, sizeof text, "F%u : %s", k + 1, c->spells[slot - 1].name);
+        game_post_message(text);
+        any = true;
+    }
+    if (!any) game_post_message(gx_message(&g_game.messages, MSG_NO_HOTKEYS));
+}
+
+bool play_hud_press(const SDL_Event *e, i32 x, i32 y)
+{
+    if (!hud_contains(&g_game.hud, x, y)) return false;
+    if (e->button.button != SDL_BUTTON_LEFT) return true;
+    switch (hud_region(&g_game.hud, x, y)) {
+    case HUD_REGION_FACE:
+        panel_open(PANEL_CHARSHEET);
+        break;
+    case HUD_REGION_SPELLBOOK:
+        play_spellbook_open();
+        break;
+    case HUD_REGION_AUTOMAP:
+        panel_open(PANEL_AUTOMAP);
+        break;
+    case HUD_REGION_OPTIONS:
+        panel_open(PANEL_OPTIONS);
+        break;
+    case HUD_REGION_COMPASS:
+        post_hotkeys();
+        break;
+    case HUD_REGION_HELP:
+        if (g_game.panels.state == PANEL_NONE) mouse_remember_release();
+        panel_help(&g_game.panels, HELP_FIRST_PAGE, HELP_PAGES);
+        break;
+    default:
+        // The inventory opens here once it exists.
+        break;
+    }
+    g_game.overlay_dirty = 1;
+    return true;
+}

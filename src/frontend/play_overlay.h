@@ -1,0 +1,17 @@
+// What the play overlay shows over the running world: the HUD with its face,
+// gauges and compass, the breath bar under water, the messages and the arrow
+// of cursor movement; and the HUD's buttons. Part of the spine: it reads the
+// game record.
+#pragma once
+
+#include <SDL3/SDL.h>
+
+#include "core/types.h"
+
+// The arrow's zone under the mouse with cursor movement and no screen open;
+// called once a frame before drawing.
+void play_cursor_arrow_update(bool screen_open);
+// Redraws the overlay when something on it changed (or animates).
+void play_overlay_draw();
+// A button press in play at a layout point: true when the HUD took it.
+bool play_hud_press(const SDL_Event *event, i32 x, i32 y);
