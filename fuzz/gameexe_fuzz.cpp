@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
     // and the readers; a header claiming megabytes of empty objects would
     // only make the run slow.
     GameExe exe;
-    if (gx_load_le_within(bytes, size, MAX_IMAGE, &arena, &exe) == STATUS_OK) {
+    bool loaded = gx_load_le_within(bytes, size, MAX_IMAGE, &arena, &exe) == STATUS_OK;
+    if (loaded) {
         if (exe.object_count < 1 || exe.object_count > GX_MAX_OBJECTS) abort();
         u64 total = 0;
         for (u32 i = 0; i < exe.object_count; i++) total += exe.objects[i].size;
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
     }
     free(items);
     CreatureTable *creatures = (CreatureTable *)calloc(1, sizeof(CreatureTable));
-    if (gx_read_creature_table(bytes, size, creatures) == STATUS_OK) {
+    if (gx_read_creature_table(bytes, size, loaded ? &exe : nullptr, creatures) == STATUS_OK) {
         for (const CreatureKind &k : creatures->kinds)
             if (!k.name[0] || !k.codes[0][0] || !k.codes[1][0]) abort();
     }

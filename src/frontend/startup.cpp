@@ -113,7 +113,7 @@ static void read_item_dependents()
     g_game.spells_loaded = spell_table_read(g_game.game_exe, g_game.game_exe_size, g_game.spells) == STATUS_OK;
     // The monster system takes these tables over when it exists.
     g_game.creatures_loaded =
-        gx_read_creature_table(g_game.game_exe, g_game.game_exe_size, &g_game.creatures) == STATUS_OK;
+        gx_read_creature_table(g_game.game_exe, g_game.game_exe_size, &g_game.exe, &g_game.creatures) == STATUS_OK;
     if (!g_game.creatures_loaded) log_message(LOG_WARN, "no creature tables in GAME.EXE: no monsters");
     if (!g_game.spells_loaded) log_message(LOG_WARN, "no spell table in GAME.EXE");
     if (kva_open_path(&g_game.vfs, "GAMEDATA/TXT.KVA", &g_game.txt_archive) != STATUS_OK) {

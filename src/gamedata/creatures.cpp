@@ -74,7 +74,32 @@ static bool resolve_codes(const u8 *bytes, u64 length, u64 table, const u32 addr
     return false;
 }
 
-Status gx_read_creature_table(const u8 *bytes, u64 length, CreatureTable *table)
+// The code string at a linear address of the loaded image, copied out; false
+// when no object holds the address or no valid string starts there.
+static bool code_in_image(const GameExe *exe, u32 address, char out[GX_CREATURE_CODE_MAX + 1])
+{
+    for (u32 i = 0; i < exe->object_count; i++) {
+        const GameExeObject *o = &exe->objects[i];
+        if (address < o->base || (u64)address - o->base >= o->size) continue;
+        u64 at = (u64)address - o->base;
+        u32 n = code_length(o->data, o->size, (i64)at);
+        if (n == 0) return false;
+        memcpy(out, o->data + at, n);
+        out[n] = 0;
+        return true;
+    }
+    return false;
+}
+
+static bool codes_from_image(const GameExe *exe, const u32 addresses[32], CreatureTable *out)
+{
+    if (exe == nullptr || exe->objects == nullptr) return false;
+    for (u32 i = 0; i < 32; i++)
+        if (!code_in_image(exe, addresses[i], out->kinds[i / 2].codes[i % 2])) return false;
+    return true;
+}
+
+Status gx_read_creature_table(const u8 *bytes, u64 length, const GameExe *exe, CreatureTable *table)
 {
     if (!table) return STATUS_INVALID_ARGUMENT;
     memset(table, 0, sizeof *table);
@@ -117,8 +142,12 @@ Status gx_read_creature_table(const u8 *bytes, u64 length, CreatureTable *table)
         }
     }
     i64 delta = 0;
-    if (st == STATUS_OK && !resolve_codes(bytes, length, t, addresses, &delta)) st = STATUS_MALFORMED_DATA;
-    for (u32 k = 0; k < GX_CREATURE_KINDS && st == STATUS_OK; k++) {
+    bool mapped = st == STATUS_OK && codes_from_image(exe, addresses, out);
+    if (st == STATUS_OK && !mapped) {
+        for (CreatureKind &k : out->kinds) memset(k.codes, 0, sizeof k.codes);
+        if (!resolve_codes(bytes, length, t, addresses, &delta)) st = STATUS_MALFORMED_DATA;
+    }
+    for (u32 k = 0; k < GX_CREATURE_KINDS && st == STATUS_OK && !mapped; k++) {
         for (u32 c = 0; c < 2; c++) {
             i64 at = (i64)addresses[2 * k + c] - delta;
             memcpy(out->kinds[k].codes[c], bytes + at, code_length(bytes, length, at));

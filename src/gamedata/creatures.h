@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/status.h"
+#include "gamedata/gameexe.h"
 
 constexpr u32 GX_CREATURE_KINDS = 16;
 constexpr u32 GX_CREATURE_RECORD_SIZE = 206;
@@ -38,5 +39,9 @@ struct CreatureTable {
 };
 
 // STATUS_NOT_FOUND without the table, STATUS_MALFORMED_DATA when a check
-// fails (the table is cleared first).
-Status gx_read_creature_table(const u8 *bytes, u64 length, CreatureTable *table);
+// fails (the table is cleared first). The code strings' linear addresses are
+// followed through the loaded image's objects (which the loader filled from
+// the page map); only where exe is null or an address falls outside them
+// are the strings placed by content, the largest address taken as the
+// string nearest before the table.
+Status gx_read_creature_table(const u8 *bytes, u64 length, const GameExe *exe, CreatureTable *table);

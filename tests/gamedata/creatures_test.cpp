@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gx_tables_writer.h"
+#include "le_writer.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST(Creatures, ReadsEveryKind)
 {
     File f = creature_file();
     CreatureTable t;
-    ASSERT_EQ(gx_read_creature_table(f.bytes.data(), f.bytes.size(), &t), STATUS_OK);
+    ASSERT_EQ(gx_read_creature_table(f.bytes.data(), f.bytes.size(), nullptr, &t), STATUS_OK);
     EXPECT_STREQ(t.kinds[0].name, "Scamp");
     EXPECT_STREQ(t.kinds[15].name, "Kind 15");
     EXPECT_EQ(t.kinds[3].stats[7], 37);
@@ -121,7 +122,7 @@ TEST(Creatures, FaultsMakeTheWholeTableMalformed)
         std::vector<u8> copy = c.bytes;
         CreatureTable t;
         memset(&t, 0x5A, sizeof t);
-        EXPECT_EQ(gx_read_creature_table(copy.data(), copy.size(), &t), c.expected) << c.what;
+        EXPECT_EQ(gx_read_creature_table(copy.data(), copy.size(), nullptr, &t), c.expected) << c.what;
         if (c.expected != STATUS_OK) {
             EXPECT_EQ(t.kinds[0].name[0], 0) << c.what;
         }
@@ -134,16 +135,108 @@ TEST(Creatures, SkipsAScampWithoutASkelk)
     // The decoy "Scamp" at the start of the file is not the table.
     ASSERT_EQ(memcmp(f.bytes.data() + 1, "Scamp", 6), 0);
     CreatureTable t;
-    ASSERT_EQ(gx_read_creature_table(f.bytes.data(), f.bytes.size(), &t), STATUS_OK);
+    ASSERT_EQ(gx_read_creature_table(f.bytes.data(), f.bytes.size(), nullptr, &t), STATUS_OK);
     EXPECT_STREQ(t.kinds[1].name, "Skelk");
 }
 
+// An executable whose creature table lies in a data object and whose code
+// strings lie where a linker put them: in an object of their own, whose
+// pages come before or after the table's in the file, or just before the
+// table with another string in between.
+namespace {
+
+constexpr u32 STRINGS_BASE = 0x00200000;
+
+struct Image {
+    std::vector<u8> bytes;
+    Arena arena;
+    GameExe exe;
+    Image() { arena_init(&arena, 0); }
+    ~Image() { arena_free(&arena); }
+};
+
+enum Placement { OWN_OBJECT_AFTER, OWN_OBJECT_BEFORE, BEFORE_TABLE_WITH_A_STRING_BETWEEN };
+
+void make_image(Placement where, Image *out)
+{
+    GxData data{BASE, {}, {}};
+    gx_data_string(&data, "Scamp");
+    // Far enough that strings stored before the data lie out of the
+    // content rule's reach.
+    data.bytes.resize(where == OWN_OBJECT_BEFORE ? 20000 : 300, 0);
+    GxData strings{STRINGS_BASE, {}, {}};
+    gx_data_string(&strings, "first");
+    if (where == BEFORE_TABLE_WITH_A_STRING_BETWEEN) {
+        // The strings, then one more string the table does not name.
+        GxData scratch{BASE, {}, {}};
+        scratch.bytes = data.bytes;
+        gx_data_creatures(&scratch, kinds(), std::vector<u8>(36, 1), std::vector<u32>(64, 9), &data);
+        gx_data_string(&data, "zz");
+        data.bytes.resize((data.bytes.size() + 3) & ~3u, 0);
+        std::vector<u8> table(scratch.bytes.end() - GX_WRITER_CREATURE_TABLE, scratch.bytes.end());
+        data.bytes.insert(data.bytes.end(), table.begin(), table.end());
+    } else {
+        gx_data_creatures(&data, kinds(), std::vector<u8>(36, 1), std::vector<u32>(64, 9), &strings);
+    }
+    LeImageDesc image{};
+    image.page_size = 4096;
+    image.mz_stub = true;
+    image.eip_object = 1;
+    LeObjectDesc data_object{0, BASE, 0x2003, data.bytes, 0, {}};
+    LeObjectDesc strings_object{0, STRINGS_BASE, 0x2001, strings.bytes, 0, {}};
+    if (where == OWN_OBJECT_BEFORE) image.objects.push_back(strings_object);
+    image.objects.push_back(data_object);
+    if (where == OWN_OBJECT_AFTER) image.objects.push_back(strings_object);
+    out->bytes = le_write(image, nullptr);
+    ASSERT_EQ(gx_load_le(out->bytes.data(), out->bytes.size(), &out->arena, &out->exe), STATUS_OK);
+}
+
+}  // namespace
+
+TEST(Creatures, CodeStringsAreFollowedThroughTheObjectTable)
+{
+    for (Placement where : {OWN_OBJECT_AFTER, OWN_OBJECT_BEFORE, BEFORE_TABLE_WITH_A_STRING_BETWEEN}) {
+        SCOPED_TRACE(where);
+        Image image;
+        make_image(where, &image);
+        CreatureTable t;
+        ASSERT_EQ(gx_read_creature_table(image.bytes.data(), image.bytes.size(), &image.exe, &t), STATUS_OK);
+        for (u32 k = 0; k < 16; k++) {
+            EXPECT_EQ(std::string(t.kinds[k].codes[0]), "c" + std::to_string(k)) << k;
+            EXPECT_STREQ(t.kinds[k].codes[1], "abcdefg") << k;
+        }
+        // Without the image, the content rule cannot tell: it finds no
+        // place, or the wrong one.
+        CreatureTable guessed;
+        Status st = gx_read_creature_table(image.bytes.data(), image.bytes.size(), nullptr, &guessed);
+        EXPECT_TRUE(st != STATUS_OK || strcmp(guessed.kinds[3].codes[0], "c3") != 0);
+    }
+
+    // An image whose objects do not hold the addresses: the strings are
+    // placed by content, as before.
+    Image other;
+    make_image(OWN_OBJECT_AFTER, &other);
+    File f = creature_file();
+    CreatureTable t;
+    ASSERT_EQ(gx_read_creature_table(f.bytes.data(), f.bytes.size(), &other.exe, &t), STATUS_OK);
+    EXPECT_STREQ(t.kinds[3].codes[0], "c3");
+    EXPECT_STREQ(t.kinds[15].codes[1], "abcdefg");
+}
+
+// The demo's GAME.EXE keeps its code strings in an object of their own,
+// after the table's: only the object table finds them.
 TEST(Creatures, TheDemoExecutableHasCreatures)
 {
     std::string file = read_file(std::string(VM_DEMO_DIR) + "/GAME.EXE");
+    Arena arena;
+    arena_init(&arena, 0);
+    GameExe exe;
+    ASSERT_EQ(gx_load_le((const u8 *)file.data(), file.size(), &arena, &exe), STATUS_OK);
     CreatureTable t;
-    ASSERT_EQ(gx_read_creature_table((const u8 *)file.data(), file.size(), &t), STATUS_OK);
+    ASSERT_EQ(gx_read_creature_table((const u8 *)file.data(), file.size(), &exe, &t), STATUS_OK);
     EXPECT_STREQ(t.kinds[1].name, "Skelk");
     EXPECT_STREQ(t.kinds[15].codes[1], "msx");
     EXPECT_STREQ(t.kinds[0].codes[0], "sc");
+    EXPECT_NE(gx_read_creature_table((const u8 *)file.data(), file.size(), nullptr, &t), STATUS_OK);
+    arena_free(&arena);
 }

@@ -382,7 +382,7 @@ TEST(GameExe, TheDemoExecutableLoads)
     Loaded l;
     ASSERT_EQ(load(&l, std::vector<u8>(bytes.begin(), bytes.end())), STATUS_OK);
     const GameExe &e = l.exe;
-    EXPECT_EQ(e.object_count, 3u);
+    EXPECT_EQ(e.object_count, 4u);  // code, data, stack and the creatures' code strings
     EXPECT_NE(e.objects[0].base, e.le_offset);
     EXPECT_EQ(e.entry_address, e.objects[0].base + e.eip);
     // Its code carries one fixup of every kind, its data the table pointers.

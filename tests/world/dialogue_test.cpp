@@ -273,8 +273,14 @@ struct DemoTalk : ::testing::Test {
         ASSERT_EQ(vfs_mount_dir(&vfs, VM_DEMO_DIR), STATUS_OK);
         ASSERT_EQ(kva_open_path(&vfs, "GAMEDATA/TXT.KVA", &txt), STATUS_OK);
         std::string exe = read_file(std::string(VM_DEMO_DIR) + "/GAME.EXE");
+        Arena arena;
+        arena_init(&arena, 0);
+        GameExe image;
+        ASSERT_EQ(gx_load_le((const u8 *)exe.data(), exe.size(), &arena, &image), STATUS_OK);
         CreatureTable creatures;
-        ASSERT_EQ(gx_read_creature_table((const u8 *)exe.data(), exe.size(), &creatures), STATUS_OK);
+        Status st = gx_read_creature_table((const u8 *)exe.data(), exe.size(), &image, &creatures);
+        arena_free(&arena);
+        ASSERT_EQ(st, STATUS_OK);
         talk_codes_from_creatures(&codes, &creatures);
         std::vector<const char *> names;
         for (u32 i = 0; i < txt->entry_count; i++) names.push_back(txt->entries[i].name);

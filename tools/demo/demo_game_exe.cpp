@@ -18,6 +18,7 @@ constexpr u32 CODE_BASE = 0x00010000;
 constexpr u32 DATA_BASE = 0x00050000;
 constexpr u32 STACK_BASE = 0x00100000;
 constexpr u32 STACK_SIZE = 0x8000;
+constexpr u32 STRINGS_BASE = 0x00120000;
 enum : u32 { CODE_OBJECT = 1, DATA_OBJECT = 2, STACK_OBJECT = 3 };
 
 // Fixup source kinds and target flags as the executable stores them.
@@ -198,8 +199,10 @@ static std::vector<std::string> message_texts()
 }
 
 // The data object: decoys first, then the string tables, then the records
-// that are found in the file's raw bytes.
-static GxData demo_data()
+// that are found in the file's raw bytes. The creatures' code strings go
+// into an object of their own, pages after the table in the file, so only
+// the addresses followed through the object table find them.
+static GxData demo_data(GxData *code_strings)
 {
     GxData d{DATA_BASE, {}, {}};
     gx_data_string(&d, "Velmorane demo data");
@@ -270,7 +273,7 @@ static GxData demo_data()
     for (u32 i = 0; i < 36; i++) by_stage[i] = (u8)((i * 7) % 16);
     std::vector<u32> sounds(64);
     for (u32 i = 0; i < 64; i++) sounds[i] = 200 + i;
-    gx_data_creatures(&d, kinds, by_stage, sounds);
+    gx_data_creatures(&d, kinds, by_stage, sounds, code_strings);
 
     std::vector<GxSpellDesc> spells;
     for (u32 i = 0; i < 31; i++) {
@@ -354,9 +357,12 @@ static std::vector<u8> demo_game_exe_bytes()
     image.esp_object = STACK_OBJECT;
     image.esp = STACK_SIZE;
     demo_code(&image);
-    GxData data = demo_data();
+    GxData strings{STRINGS_BASE, {}, {}};
+    gx_data_string(&strings, "creature codes");
+    GxData data = demo_data(&strings);
     image.objects.push_back({0, DATA_BASE, 0x2003, data.bytes, 0, {}});
     image.objects.push_back({STACK_SIZE, STACK_BASE, 0x2003, {}, 0, {}});
+    image.objects.push_back({0, STRINGS_BASE, 0x2001, strings.bytes, 0, {}});
     demo_code_fixups(&image);
     gx_data_add_fixups(data, DATA_OBJECT, &image);
     return le_write(image, nullptr);

@@ -118,12 +118,13 @@ std::vector<u8> gx_write_materials(const std::vector<std::string> &names)
 }
 
 u32 gx_data_creatures(GxData *data, const std::vector<GxCreatureDesc> &kinds, const std::vector<u8> &small_values,
-                      const std::vector<u32> &ids)
+                      const std::vector<u32> &ids, GxData *code_strings)
 {
-    // Code strings, each once, just before the table.
+    // Code strings, each once.
+    GxData *strings = code_strings ? code_strings : data;
     u32 addresses[CREATURE_KINDS][2] = {};
     for (size_t k = 0; k < kinds.size() && k < CREATURE_KINDS; k++)
-        for (u32 c = 0; c < 2; c++) addresses[k][c] = data->base + gx_data_string(data, kinds[k].codes[c]);
+        for (u32 c = 0; c < 2; c++) addresses[k][c] = strings->base + gx_data_string(strings, kinds[k].codes[c]);
     gx_data_align(data, 4);
 
     std::vector<u8> t(GX_WRITER_CREATURE_TABLE, 0);

@@ -79,9 +79,11 @@ constexpr u32 GX_WRITER_CREATURE_TABLE = 48646;
 
 // The code strings, then the creature table (16 records, sprite blocks, the
 // 36 small values and 64 ids); the records point at the code strings by
-// linear address (data->base + offset). Returns the table's offset.
+// linear address (base + offset). The strings go into code_strings when
+// given (another object, as a linker may place them), else into data just
+// before the table. Returns the table's offset in data.
 u32 gx_data_creatures(GxData *data, const std::vector<GxCreatureDesc> &kinds, const std::vector<u8> &small_values,
-                      const std::vector<u32> &ids);
+                      const std::vector<u32> &ids, GxData *code_strings = nullptr);
 
 struct GxSpellDesc {
     std::string name;
