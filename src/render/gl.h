@@ -57,6 +57,9 @@ typedef ptrdiff_t GLsizeiptr;
 #define GL_SRC_ALPHA 0x0302
 #define GL_ONE_MINUS_SRC_ALPHA 0x0303
 
+// Limits.
+#define GL_MAX_TEXTURE_SIZE 0x0D33
+
 // Strings.
 #define GL_VENDOR 0x1F00
 #define GL_RENDERER 0x1F01
@@ -136,6 +139,7 @@ typedef ptrdiff_t GLsizeiptr;
     X(void, glBlendFunc, (GLenum source_factor, GLenum destination_factor))                                  \
     X(GLenum, glGetError, (void))                                                                            \
     X(const GLubyte *, glGetString, (GLenum name))                                                           \
+    X(void, glGetIntegerv, (GLenum name, GLint *data))                                                       \
     X(void, glPixelStorei, (GLenum name, GLint value))                                                       \
     X(void, glReadPixels,                                                                                    \
       (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void *pixels))           \

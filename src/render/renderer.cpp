@@ -55,6 +55,16 @@ GLuint render_make_texture(const Image *image, u32 frames, u8 repeat)
     if (!image || !image->width || !image->height || !image->pixels) return 0;
     if (frames < 1) frames = 1;
     if (frames > RENDER_MAX_FRAMES) frames = RENDER_MAX_FRAMES;
+    // The frames stand one above the other; past the GL's limit the texture
+    // would be made with an error and drawn black, so it is not made.
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    if (limit > 0 && ((u64)image->width > (u64)limit || (u64)frames * image->height > (u64)limit)) {
+        log_message(LOG_WARN, "%s: %u frames of %ux%u do not fit in one texture (at most %d high): not drawn",
+                    image->name[0] ? image->name : "a picture", frames, (unsigned)image->width,
+                    (unsigned)image->height, limit);
+        return 0;
+    }
     u8 *rgba = render_image_rgba(image, frames);
     if (!rgba) return 0;
     GLuint texture = 0;

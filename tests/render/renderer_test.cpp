@@ -14,6 +14,8 @@
 #include "render/scene.h"
 #include "render/view_rect.h"
 #include "render_level_fixture.h"
+#include "support/capture.h"
+#include "support/gl_window.h"
 
 static const u16 RED = kvi_color16(31, 0, 0);
 static const u16 GREEN = kvi_color16(0, 31, 0);
@@ -483,4 +485,37 @@ TEST(RenderLayout, CameraBasisAndProjection)
     EXPECT_NEAR(p[2], -1, 1e-4);
     project(100, 50, -20 + 60000, p);  // the far plane
     EXPECT_NEAR(p[2], 1, 1e-4);
+}
+
+// A picture whose frames, stacked, are taller than the GL allows is refused
+// with a warning naming it, before GL is asked (which would make a black
+// texture and an error); one that fits is made.
+typedef GlWindowTest<64, 64> TextureLimitTest;
+
+TEST_F(TextureLimitTest, FramesTallerThanTheLimitAreRefusedByName)
+{
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    ASSERT_GT(limit, 0);
+    u32 frames = 8, height = (u32)limit / frames + 1;
+    std::vector<u8> pixels((size_t)4 * height * frames, 1);
+    Image tall{};
+    snprintf(tall.name, sizeof tall.name, "%s", "tallflat.kvi");
+    tall.width = 4;
+    tall.height = (u16)height;
+    tall.frame_count = (u16)frames;
+    tall.pixels = pixels.data();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint texture = 1;
+    std::string err = capture_stderr([&] { texture = render_make_texture(&tall, frames, 0); });
+    EXPECT_EQ(texture, 0u);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_NE(err.find("[warn] tallflat.kvi: 8 frames of 4x" + std::to_string(height)), std::string::npos) << err;
+
+    tall.height = (u16)(limit / (GLint)frames);  // exactly at the limit
+    texture = render_make_texture(&tall, frames, 0);
+    EXPECT_NE(texture, 0u);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    glDeleteTextures(1, &texture);
 }
