@@ -327,7 +327,13 @@ int app_main(int argc, char **argv)
     } else {
         mode_enter_video("VIDEOS/STORY.SMK", "", -1, 0);
     }
-    // --inventory and --level-up act here when the first mode is play.
+    // --inventory acts here when the first mode is play.
+    if (g_game.mode == GAME_MODE_PLAY && options.level_up != 0 && g_game.play.character) {
+        if (g_game.panels.state == PANEL_NONE) mouse_remember_release();
+        panel_set_state(&g_game.panels, PANEL_CHARSHEET);
+        g_game.overlay_dirty = 1;
+        panel_open_levelup(&g_game.panels, g_game.play.character, levelup_points(options.level_up));
+    }
 
     if (g_game.mode != GAME_MODE_QUIT) main_loop_run();
 

@@ -206,8 +206,8 @@ static void transition_run(const PendingTransition *t)
                 }
             }
         }
-        // The stage's level-up points are set pending here once the
-        // character exists.
+        // The stage's points are spent on the level-up page after the jump.
+        g_game.pending_levelup = levelup_points(stage);
         mode_enter_video("VIDEOS/JUMP.SMK", next, -1, 0);
         break;
     }

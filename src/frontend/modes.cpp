@@ -95,12 +95,19 @@ void mode_video_finished()
     char next[sizeof g_game.video_next_level];
     memcpy(next, g_game.video_next_level, sizeof next);
     g_game.video_next_level[0] = 0;
+    i32 points = g_game.pending_levelup;
     g_game.pending_levelup = 0;
     if (next[0] == 0) {
         title_enter();
         return;
     }
-    mode_enter_level(next, -1, 0);
+    // A level that fails to load grants nothing.
+    if (mode_enter_level(next, -1, 0) && points != 0 && g_game.play.character) {
+        if (g_game.panels.state == PANEL_NONE) mouse_remember_release();
+        panel_set_state(&g_game.panels, PANEL_CHARSHEET);
+        g_game.overlay_dirty = 1;
+        panel_open_levelup(&g_game.panels, g_game.play.character, points);
+    }
 }
 
 // The level list's entry of a level file, or null.

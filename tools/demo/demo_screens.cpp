@@ -34,7 +34,9 @@ enum Colour : u8 {
     GAUGE_EMPTY = 16,
     ARROW = 17,      // cursor-movement arrows
     SHEET = 18,      // the character sheet's background
-    SHEET_LEVELUP = 19
+    SHEET_LEVELUP = 19,
+    BOOK = 20,       // the spell book's strip
+    ICON_BASE = 21   // icons, deliveries and elements: 21.. onwards, one colour each
 };
 
 std::vector<u16> palette()
@@ -60,6 +62,9 @@ std::vector<u16> palette()
     hicl[ARROW] = kvi_color16(31, 31, 31);
     hicl[SHEET] = kvi_color16(10, 7, 4);
     hicl[SHEET_LEVELUP] = kvi_color16(6, 9, 4);
+    hicl[BOOK] = kvi_color16(12, 9, 5);
+    for (u32 k = 0; k < 37; k++)
+        hicl[ICON_BASE + k] = kvi_color16((u8)(8 + k * 7 % 24), (u8)(8 + k * 11 % 24), (u8)(8 + k * 13 % 24));
     return hicl;
 }
 
@@ -298,6 +303,38 @@ Canvas sheet(const char *name, u8 background)
     return c;
 }
 
+// The spell book's strip: the list, its scroll buttons, the spell's icon,
+// delivery and element wells, detonation, name line, Cast and Close. The
+// last image of the set is drawn first, as the strip's background.
+std::vector<DemoKviImage> spell_book()
+{
+    Canvas strip = canvas("spmenu", 0, 380, 640, 100, BOOK);
+    strip.frame(0, 0, 639, 99, FRAME);
+    strip.frame(18, 15, 199, 89, FRAME);
+    strip.button(218, 1, 238, 26);
+    strip.button(218, 80, 238, 99);
+    strip.frame(251, 10, 288, 46, FRAME);
+    strip.frame(306, 10, 345, 48, FRAME);
+    strip.frame(362, 10, 397, 44, FRAME);
+    strip.frame(411, 35, 576, 58, FRAME);
+    strip.frame(412, 9, 554, 31, FRAME);
+    strip.button(563, 9, 631, 34);
+    strip.button(590, 47, 634, 93);
+    Canvas figures = canvas("spmenu", 300, 445, 300, 20, INK);
+    figures.frame(0, 0, 299, 19, FRAME);
+    return {figures.img, strip.img};
+}
+
+// A small picture in a colour of its own, so each one drawn can be told.
+Canvas swatch(const char *format, u32 n, u32 colour, u16 size)
+{
+    char name[16];
+    snprintf(name, sizeof name, format, n);
+    Canvas c = canvas(name, 0, 0, size, size, (u8)(ICON_BASE + colour));
+    c.frame(0, 0, size - 1, size - 1, FRAME);
+    return c;
+}
+
 }  // namespace
 
 std::vector<DemoArchiveFile> demo_screen_entries()
@@ -328,8 +365,12 @@ std::vector<DemoArchiveFile> demo_screen_entries()
     for (u32 zone = 0; zone < 9; zone++) images.push_back(arrow(zone));
     images.push_back(sheet("cscr00", SHEET));
     images.push_back(sheet("cscr01", SHEET_LEVELUP));
+    for (u32 n = 0; n < 5; n++) images.push_back(swatch("dlvr%02u", n, n, 30));
+    for (u32 n = 0; n < 5; n++) images.push_back(swatch("elmt%02u", n, 5 + n, 30));
+    for (u32 n = 0; n < 27; n++) images.push_back(swatch("symb%02u", n, 10 + n, 16));
     std::vector<DemoArchiveFile> files;
     files.push_back({"KVI.KVA", "panel.kvi", 0, kvi_write(hud_panel(), false), true});
+    files.push_back({"KVI.KVA", "spmenu.kvi", 0, kvi_write(spell_book(), false), true});
     for (const Canvas &c : images) files.push_back({"KVI.KVA", c.img.name + ".kvi", 0, kvi_write({c.img}, false), true});
     return files;
 }
