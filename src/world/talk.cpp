@@ -13,8 +13,9 @@ void talk_codes_from_creatures(TalkCodes *codes, const CreatureTable *table)
         for (TalkStagePair &p : codes->stages[s]) p.code = -1;
     if (!table) return;
     for (u32 k = 0; k < STORY_CREATURE_CODES && k < GX_CREATURE_KINDS; k++) {
-        const char *code = table->kinds[k].codes[0];
-        if (strlen(code) < 2) continue;  // a code too short names no talk files
+        // The kind's sprite files begin with its code.
+        const char *code = table->kinds[k].sprite_names[0];
+        if (strlen(code) < 2) continue;  // too short to name talk files
         codes->creatures.codes[k][0] = (char)ascii_fold((u8)code[0]);
         codes->creatures.codes[k][1] = (char)ascii_fold((u8)code[1]);
         codes->creatures.codes[k][2] = 0;

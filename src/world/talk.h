@@ -35,8 +35,8 @@ struct TalkSpeaker {
     i32 creature_code;             // 0..15, -1 none (visits are not counted)
 };
 
-// The codes are the first two characters of each creature kind's first code
-// string; the stage variants are cleared.
+// The codes are the first two characters of each creature kind's sprite
+// file names; the stage variants are cleared.
 void talk_codes_from_creatures(TalkCodes *codes, const CreatureTable *table);
 // The stage variants from the names of the talk files present: a control
 // table named code, digit, "T" (such as "sk2T.txt") offers that variant, and

@@ -235,8 +235,8 @@ TEST(Creatures, TheDemoExecutableHasCreatures)
     CreatureTable t;
     ASSERT_EQ(gx_read_creature_table((const u8 *)file.data(), file.size(), &exe, &t), STATUS_OK);
     EXPECT_STREQ(t.kinds[1].name, "Skelk");
-    EXPECT_STREQ(t.kinds[15].codes[1], "msx");
-    EXPECT_STREQ(t.kinds[0].codes[0], "sc");
+    EXPECT_STREQ(t.kinds[7].codes[0], "IK");
+    EXPECT_STREQ(t.kinds[0].codes[1], "x");
     EXPECT_NE(gx_read_creature_table((const u8 *)file.data(), file.size(), nullptr, &t), STATUS_OK);
     arena_free(&arena);
 }

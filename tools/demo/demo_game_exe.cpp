@@ -158,32 +158,70 @@ struct CreatureLine {
     i32 damage_min, damage_max;
 };
 
+// The two code strings are the kind's spell lists: '@' + n is spell n, and
+// the first character that names no spell ends a list ("x": none).
 const CreatureLine CREATURES[16] = {
-    {"Scamp", "smpw", {"sc", "scx"}, 20, 30, 1, 4},
-    {"Skelk", "sklk", {"sk", "skx"}, 35, 40, 2, 6},
-    {"Marsh Wight", "mwgt", {"mw", "mwx"}, 60, 45, 3, 8},
-    {"Cinder Hound", "cndh", {"ch", "chx"}, 45, 50, 3, 9},
-    {"Bog Troll", "bogt", {"bt", "btx"}, 120, 40, 5, 14},
-    {"Grey Stalker", "gstk", {"gs", "gsx"}, 70, 60, 4, 10},
-    {"Vault Guard", "vgrd", {"vg", "vgx"}, 90, 55, 4, 12},
-    {"Reed Witch", "rdwt", {"rw", "rwx"}, 50, 65, 2, 7},
-    {"Flame Imp", "fimp", {"fi", "fix"}, 40, 50, 3, 8},
-    {"Frost Wraith", "frwr", {"fw", "fwx"}, 80, 60, 4, 11},
-    {"Warden of Thorns", "wdth", {"wt", "wtx"}, 400, 80, 8, 20},
-    {"Cave Lurker", "cvlk", {"cl", "clx"}, 55, 45, 3, 9},
-    {"Ash Golem", "ashg", {"ag", "agx"}, 150, 35, 6, 16},
-    {"Night Heron", "nhrn", {"nh", "nhx"}, 30, 55, 2, 6},
-    {"Hollow Knight", "hlkn", {"hk", "hkx"}, 110, 70, 5, 15},
-    {"Mire Serpent", "mrsp", {"ms", "msx"}, 65, 50, 3, 10},
+    {"Scamp", "smpw", {"x", "x"}, 20, 30, 1, 4},
+    {"Skelk", "sklk", {"x", "x"}, 35, 40, 2, 6},
+    {"Marsh Wight", "mwgt", {"L", "x"}, 60, 45, 3, 8},
+    {"Cinder Hound", "cndh", {"R", "x"}, 45, 50, 3, 9},
+    {"Bog Troll", "bogt", {"x", "x"}, 120, 40, 5, 14},
+    {"Grey Stalker", "gstk", {"x", "x"}, 70, 60, 4, 10},
+    {"Vault Guard", "vgrd", {"P", "x"}, 90, 55, 4, 12},
+    {"Reed Witch", "rdwt", {"IK", "U"}, 50, 65, 2, 7},
+    {"Flame Imp", "fimp", {"R", "M"}, 40, 50, 3, 8},
+    {"Frost Wraith", "frwr", {"R", "K"}, 80, 60, 4, 11},
+    {"Warden of Thorns", "wdth", {"RL", "O"}, 400, 80, 8, 20},
+    {"Cave Lurker", "cvlk", {"x", "x"}, 55, 45, 3, 9},
+    {"Ash Golem", "ashg", {"x", "x"}, 150, 35, 6, 16},
+    {"Night Heron", "nhrn", {"x", "x"}, 30, 55, 2, 6},
+    {"Hollow Knight", "hlkn", {"\\", "x"}, 110, 70, 5, 15},
+    {"Mire Serpent", "mrsp", {"I", "x"}, 65, 50, 3, 10},
 };
 
-const char *const SPELL_NAMES[31] = {
-    "Monster Summoning", "Detect Spell", "Fire Dart",    "Frost Shard",  "Heal Wounds",     "Light",
-    "Levitate",          "Shield",       "Invisibility", "Cure Poison",  "Lightning",       "Teleport",
-    "Slow",              "Haste",        "Night Sight",  "Water Breathing", "Fear",          "Paralyze",
-    "Resist Fire",       "Resist Cold",  "Spell Shield", "Reflect",      "Absorb",          "Strength",
-    "Drain Life",        "Open Lock",    "Silence",      "Calm",         "Sanctuary",       "Recall",
-    "Word of Ending",
+// The 31 spells; what each does follows from its number (the effect type),
+// so each name says what its number does. Durations count 5 s units.
+struct SpellLine {
+    const char *name;
+    u8 element, delivery, delivery_flags;
+    i32 detonation;
+    i32 duration, magnitude_min, magnitude_max;
+    i32 cost;
+    i32 school;
+};
+
+const SpellLine SPELLS[31] = {
+    {"Monster Summoning", 4, 0, 0, 0, 6, 1, 1, 30, 5},
+    {"Detect Spell", 4, 0, 0, 0, 12, 1, 1, 8, 5},
+    {"Mind Ward", 4, 0, 0, 0, 12, 1, 1, 10, 4},
+    {"Keen Sight", 4, 0, 0, 0, 12, 1, 1, 8, 3},
+    {"Invisibility", 4, 0, 0, 0, 6, 1, 1, 25, 2},
+    {"Night Eye", 4, 0, 0, 0, 12, 1, 1, 8, 3},
+    {"Sure Step", 4, 0, 0, 0, 12, 1, 1, 8, 3},
+    {"Feather Fall", 4, 0, 0, 0, 6, 1, 1, 10, 3},
+    {"Venom Dart", 2, 2, 1, 2, 4, 10, 20, 12, 0},  // it bounces
+    {"Wasting Curse", 2, 1, 1, 0, 4, 10, 20, 14, 0},
+    {"Befuddle", 4, 2, 1, 1, 2, 1, 1, 15, 2},
+    {"Drain Life", 4, 1, 1, 0, 0, 8, 16, 18, 0},
+    {"Ember Trap", 0, 1, 1, 0, 6, 20, 30, 20, 0},
+    {"Teleport", 4, 0, 0, 0, 0, 1, 1, 30, 5},
+    {"Reflect", 4, 0, 0, 0, 6, 5, 10, 25, 5},
+    {"Spell Shield", 4, 0, 0, 0, 6, 5, 10, 20, 5},
+    {"Absorb", 4, 0, 0, 0, 6, 5, 10, 25, 5},
+    {"Fire Bolt", 0, 2, 1, 1, 1, 12, 24, 10, 0},
+    {"Thorns", 4, 0, 0, 0, 6, 1, 1, 15, 4},
+    {"Cure Disease", 4, 0, 0, 0, 0, 1, 1, 8, 1},
+    {"Heal Wounds", 4, 0, 1, 0, 0, 10, 25, 12, 1},
+    {"Leap", 4, 0, 0, 0, 6, 1, 1, 10, 3},
+    {"Water Breathing", 4, 0, 0, 0, 12, 1, 1, 10, 3},
+    {"Sanctuary", 4, 0, 0, 0, 2, 1, 1, 40, 5},
+    {"Recall", 4, 0, 0, 0, 0, 1, 1, 20, 5},
+    {"Magic Shield", 4, 0, 0, 0, 0, 10, 20, 15, 4},
+    {"Resist Frost", 1, 0, 0, 0, 12, 1, 1, 12, 4},
+    {"Slow", 4, 2, 1, 1, 6, 5, 10, 12, 3},
+    {"Haste", 4, 0, 0, 0, 6, 5, 10, 12, 3},
+    {"Strength", 4, 0, 0, 0, 6, 5, 10, 12, 3},
+    {"Word of Ending", 4, 0, 0, 0, 0, 1, 1, 50, 5},
 };
 // Destruction, restoration, illusion, alteration, thaumaturgy, mysticism.
 const u8 SCHOOL_SKILLS[6] = {8, 9, 10, 11, 12, 13};
@@ -277,18 +315,21 @@ static GxData demo_data(GxData *code_strings)
 
     std::vector<GxSpellDesc> spells;
     for (u32 i = 0; i < 31; i++) {
+        const SpellLine &l = SPELLS[i];
         GxSpellDesc s{};
-        s.name = SPELL_NAMES[i];
+        s.name = l.name;
         s.number = (u8)(i + 1);
-        s.delivery_flags = (u8)(i % 3 == 0 ? 0 : 1);
-        s.icon = (u8)i;
-        i32 values[8] = {5000, 1000, 5, 2 + (i32)i % 5, 8 + (i32)i % 7, 1, 2, 4};
+        s.delivery_flags = l.delivery_flags;
+        s.icon = (u8)(i % 27);
+        // Duration base, step, level divisor; magnitude min, max, step
+        // min, step max, level divisor.
+        i32 values[8] = {l.duration, 1, 5, l.magnitude_min, l.magnitude_max, 0, 2, 4};
         for (u32 k = 0; k < 8; k++) s.values[k] = values[k];
-        s.element = (u8)(i % 5);
-        s.delivery = (u8)(i % 5);
-        s.cost = 5 + (i32)i;
-        s.school = (i32)(i % 6);
-        s.detonation = (i32)(i % 4);
+        s.element = l.element;
+        s.delivery = l.delivery;
+        s.cost = l.cost;
+        s.school = l.school;
+        s.detonation = l.detonation;
         spells.push_back(s);
     }
     gx_data_bytes(&d, gx_write_spell_block(std::vector<u8>(std::begin(SCHOOL_SKILLS), std::end(SCHOOL_SKILLS)), spells));
