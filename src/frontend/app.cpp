@@ -71,8 +71,10 @@ static void app_shutdown()
     g_game.video = nullptr;
     arena_free(&g_game.video_arena);
     sound_shutdown(&g_game.sound);
-    play_kept_free_all(&g_game.play);
+    play_world_free(&g_game.play);
     talk_session_end(&g_game.talk);
+    inventory_screen_close(&g_game.inventory_screen);
+    item_store_free(&g_game.items);
     kva_close(g_game.txt_archive);
     g_game.txt_archive = nullptr;
     kva_close(g_game.flc_archive);
@@ -111,10 +113,13 @@ static void startup_reset_records(const AppOptions *o)
     g_game.female = o->female;
     g_game.race_code = o->race ? o->race : "br";
     g_game.player_name = o->name ? o->name : "Adventurer";
-    // The character's defaults, the story variables and
-    // the dialogue screen are reset here as their modules arrive.
+    player_reset_defaults(&g_game.character);
+    // The story variables and the dialogue screen are reset here as their
+    // modules arrive.
     panel_init(&g_game.panels);
     arena_init(&g_game.book_arena, 0);
+    inventory_screen_reset(&g_game.inventory_screen);
+    g_game.inventory_floor_item = -1;
     g_game.monsters_enabled = !o->no_monsters;
     if (o->saves) snprintf(g_game.saves_dir, sizeof g_game.saves_dir, "%s", o->saves);
 }
@@ -310,8 +315,8 @@ int app_main(int argc, char **argv)
     }
     startup_read_play_images();
     startup_read_title_music();
-    // --spells and --give are applied here once the character and the items
-    // exist.
+    startup_give_spells(options.spells);
+    startup_give_items(options.give);
     startup_audio(&options);
 
     g_game.mode = GAME_MODE_QUIT;
@@ -327,7 +332,11 @@ int app_main(int argc, char **argv)
     } else {
         mode_enter_video("VIDEOS/STORY.SMK", "", -1, 0);
     }
-    // --inventory acts here when the first mode is play.
+    if (options.inventory && g_game.mode == GAME_MODE_PLAY) {
+        const Body *b = &g_game.play.body;
+        u32 cell = item_grid_cell(g_game.items.grid_cell_size, b->x, b->z);
+        inventory_screen_open(((u64)cell << 32) | ITEM_LOC_FLOOR, -1);
+    }
     if (g_game.mode == GAME_MODE_PLAY && options.level_up != 0 && g_game.play.character) {
         if (g_game.panels.state == PANEL_NONE) mouse_remember_release();
         panel_set_state(&g_game.panels, PANEL_CHARSHEET);

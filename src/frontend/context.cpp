@@ -1,9 +1,17 @@
 #include "frontend/context.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "core/log.h"
+#include "core/strings.h"
 #include "frontend/game.h"
+
+static constexpr i32 BOOK_NUMBER_LIMIT = 1000;
+static constexpr f32 DROP_ABOVE_GROUND = 4.0f;
+static constexpr f32 DROP_PROBE_ABOVE = 32.0f;
+static constexpr f32 DROP_PROBE_BELOW = 4000.0f;
 
 static void post_to(void *user, const char *text)
 {
@@ -93,4 +101,86 @@ void context_build_spellbook(SpellbookContext *ctx)
     // Casting from the book joins here with the spells.
     ctx->cast = nullptr;
     ctx->user = &g_game;
+}
+
+const Image *context_image_cb(void *user, const char *name)
+{
+    Game *g = (Game *)user;
+    return g->resources ? res_get_image_first(g->resources, name) : nullptr;
+}
+
+// A book's text: the first TXT.KVA entry named "BK??%03d.TXT" (11
+// characters), read into the book arena, which holds one book at a time.
+const u8 *context_book_text_cb(void *user, i32 number, u64 *length)
+{
+    Game *g = (Game *)user;
+    *length = 0;
+    if (!g->txt_archive || number < 0 || number >= BOOK_NUMBER_LIMIT) return nullptr;
+    char wanted[16];
+    snprintf(wanted, sizeof wanted, "%03d.TXT", number);
+    for (u32 i = 0; i < g->txt_archive->entry_count; i++) {
+        const KvaEntry *e = &g->txt_archive->entries[i];
+        if (strlen(e->name) != 11 || ascii_fold((u8)e->name[0]) != 'b' || ascii_fold((u8)e->name[1]) != 'k' ||
+            ascii_casecmp(e->name + 4, wanted) != 0)
+            continue;
+        arena_free(&g->book_arena);
+        arena_init(&g->book_arena, 0);
+        u8 *bytes = nullptr;
+        if (kva_read(g->txt_archive, e, &g->book_arena, &bytes, length) != STATUS_OK) return nullptr;
+        return bytes;
+    }
+    log_message(LOG_WARN, "no book %d", number);
+    return nullptr;
+}
+
+void context_item_spell_cb(void *, i32)
+{
+    // An item's spell is cast through the combat code once spells exist.
+}
+
+void context_build_items(ItemContext *ctx)
+{
+    Game *g = &g_game;
+    memset(ctx, 0, sizeof *ctx);
+    ctx->items = &g->items;
+    ctx->catalog = g->item_catalog.tables ? &g->item_catalog : nullptr;
+    const Body *b = &g->play.body;
+    ctx->body = b;
+    ctx->drop[0] = b->x;
+    ctx->drop[1] = b->y - DROP_ABOVE_GROUND;
+    ctx->drop[2] = b->z;
+    if (g->mode == GAME_MODE_PLAY && g->play.level_ready) {
+        const f32 from[3] = {b->x, b->y - DROP_PROBE_ABOVE, b->z}, to[3] = {b->x, b->y + DROP_PROBE_BELOW, b->z};
+        f32 fraction = 1;
+        i32 object = -1;
+        if (collision_line_of_sight(&g->play.collision, from, to, &fraction, &object))
+            ctx->drop[1] = from[1] + (to[1] - from[1]) * fraction - DROP_ABOVE_GROUND;
+    }
+    ctx->renderer = g->scene.loaded ? g->scene.renderer : nullptr;
+    ctx->first_item_model = g->scene.loaded ? g->scene.first_item_object : -1;
+    ctx->model_scales = g->item_model_scales;
+    ctx->overlay = g->overlay;
+    ctx->picture = g->picture;
+    ctx->font8 = g->fonts_ok ? &g->fonts[7] : nullptr;
+    ctx->messages = &g->messages;
+    for (u32 i = 0; i < INVENTORY_IMAGE_COUNT; i++) ctx->images[i] = g->inventory_images[i];
+    ctx->post_message = messages_post_cb_items;
+    ctx->user = g;
+    memcpy(ctx->class_limits, g->class_limits, sizeof ctx->class_limits);
+    ctx->female = g->female;
+    ctx->race_code = g->race_code;
+    for (u32 i = 0; i < FACE_PART_COUNT; i++) ctx->appearance[i] = g->face_parts[i];
+    ctx->appearance[3] = g->character.skills[SKILL_HAND_TO_HAND];
+    ctx->image = context_image_cb;
+    ctx->character = &g->character;
+    ctx->spells = g->spells_loaded ? g->spells : nullptr;
+    const LevelsTxtEntry *rules = g->play.campaign_entry ? g->play.campaign_entry : g->scene.entry;
+    ctx->levels_section = rules ? (i32)levels_txt_music_section(rules) : 1;
+    ctx->now = play_now(&g->play);
+    ctx->rng = &g->rng;
+    ctx->player_name = g->player_name;
+    ctx->font3 = g->fonts_ok ? &g->fonts[2] : nullptr;
+    ctx->book_text = context_book_text_cb;
+    ctx->cast_item_spell = context_item_spell_cb;
+    ctx->floor_item = g->inventory_floor_item;
 }

@@ -5,9 +5,57 @@
 #include "core/types.h"
 #include "gamedata/item_tables.h"
 #include "gamedata/mgtxt.h"
+#include "gamedata/font.h"
+#include "gamedata/gx_strings.h"
+#include "gamedata/kvi.h"
+#include "gamedata/spells.h"
+#include "render/overlay.h"
+#include "render/picture.h"
+#include "render/renderer.h"
+#include "world/body.h"
+#include "world/character.h"
 #include "world/items.h"
 #include "frontend/panels.h"
 #include "frontend/spellbook_screen.h"
+
+constexpr u32 INVENTORY_IMAGE_COUNT = 8;  // filt00..05, point0, point1
+
+// What the inventory screen and the item operations get from the game
+// record, built right before each call.
+struct ItemContext {
+    ItemStore *items;
+    const ItemCatalog *catalog;  // null without item tables
+    i32 move_state;
+    f32 drop[3];  // where dropped items go: under the player
+    const Body *body;
+    i32 play_state;
+    Renderer *renderer;
+    i32 first_item_model;  // -1 without item models in the level
+    const f32 *model_scales;
+    Overlay *overlay;
+    PictureLayer *picture;
+    const Font *font8;
+    const MessageTable *messages;
+    const Image *images[INVENTORY_IMAGE_COUNT];
+    void (*post_message)(void *user, const char *text);
+    void *user;
+    u8 class_limits[3];
+    u8 female;
+    const char *race_code;
+    i32 appearance[4];  // hair, eyes, mouth, the hand-to-hand skill
+    const Image *(*image)(void *user, const char *name);
+    Character *character;
+    const SpellRecord *spells;  // null unless loaded
+    i32 levels_section;
+    u32 now;
+    RngState *rng;
+    const char *player_name;
+    const Font *font3;
+    const u8 *(*book_text)(void *user, i32 number, u64 *length);
+    void (*cast_item_spell)(void *user, i32 spell);
+    i32 floor_item;  // the floor item the screen was opened on, -1
+};
+
 
 // Posting an on-screen message, one callback per kind of context record.
 void messages_post_cb(void *user, const char *text);
@@ -23,3 +71,8 @@ void context_build_spellbook(SpellbookContext *ctx);
 void context_mark_automap_seen();
 // Posts a message from the spine itself.
 void game_post_message(const char *text);
+
+const Image *context_image_cb(void *user, const char *name);
+const u8 *context_book_text_cb(void *user, i32 number, u64 *length);
+void context_item_spell_cb(void *user, i32 spell);
+void context_build_items(ItemContext *ctx);

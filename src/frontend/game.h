@@ -17,6 +17,7 @@
 #include "audio/sound.h"
 #include "core/rng.h"
 #include "frontend/context.h"
+#include "frontend/inventory_screen.h"
 #include "gamedata/automap.h"
 #include "gamedata/creatures.h"
 #include "gamedata/gameexe.h"
@@ -91,7 +92,7 @@ struct Game {
     f32 item_model_scales[ITEM_MODEL_SLOTS];
     const char *stat_names[STAT_NAME_COUNT];
     const char *armour_class_names[ARMOUR_CLASS_NAME_COUNT];
-    u8 class_limits[3];
+    u8 class_limits[3];         // forbidden weapons, heaviest armour, best material
     KvaArchive *txt_archive;    // books and conversations
     KvaArchive *flc_archive;    // talking heads
     SDL_Window *window;
@@ -103,6 +104,12 @@ struct Game {
     RenderSettings render_settings;  // the render switches
     PlayWorld play;             // the world of the level in play: body, controllers, collision, kept levels
     TalkSession talk;           // the conversation the dialogue screen shows
+    Character character;        // the player's character
+    ItemStore items;            // the current level's items, the player's among them
+    InventoryScreen inventory_screen;
+    const Image *inventory_images[INVENTORY_IMAGE_COUNT];  // filt00..05, point0, point1
+    const Image *inventory_background;                     // char12.kvi
+    i32 inventory_floor_item;   // the floor item the inventory was opened on, -1
     u8 cursor_held;             // the cursor action freed the captured mouse while held
     AudioDevice *audio;         // null when running silent
     SoundSystem sound;          // effects, positional and ambient sounds, music

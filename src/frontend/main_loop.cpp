@@ -122,7 +122,7 @@ static void play_input_read(PlayInput *in)
 // screen stops it.
 static void play_sound_frame(f64 dt)
 {
-    g_game.sound.wide_range = 0;  // the character's acute hearing, once it exists
+    g_game.sound.wide_range = g_game.character.acute_hearing;
     const f32 listener[3] = {g_game.camera.x, g_game.camera.y, g_game.camera.z};
     sound_update(&g_game.sound, listener, g_game.camera.yaw, dt);
 }
@@ -132,6 +132,16 @@ static void play_sound_frame(f64 dt)
 static bool play_screens_frame(int w, int h, f64 t)
 {
     if (!g_game.overlay) return false;
+    if (g_game.inventory_screen.open) {
+        play_clock_stop(&g_game.play);
+        ItemContext items;
+        context_build_items(&items);
+        inventory_screen_draw(&g_game.inventory_screen, &items, w, h, SDL_GetTicks());
+        draw_messages();
+        overlay_present(g_game.overlay, w, h);
+        g_game.overlay_dirty = 1;
+        return true;
+    }
     if (g_game.spellbook_screen.open && g_game.panels.state == PANEL_NONE) {
         // The world waits while a spell is chosen, as behind every screen.
         play_clock_stop(&g_game.play);
@@ -265,7 +275,11 @@ static void play_controls(const SDL_Event *e)
         p->sneak = !p->sneak;
         return;
     }
-    if (play_action(e, ACTION_INVENTORY)) return;  // the inventory opens here once it exists
+    if (play_action(e, ACTION_INVENTORY)) {
+        const Body *b = &p->body;
+        inventory_screen_open(((u64)item_grid_cell(g_game.items.grid_cell_size, b->x, b->z) << 32) | ITEM_LOC_FLOOR, -1);
+        return;
+    }
     if (play_action(e, ACTION_FLY)) {
         p->free_flight = !p->free_flight;
         return;
@@ -421,6 +435,36 @@ static bool spellbook_event(const SDL_Event *e)
     return k != KEY_ESCAPE && !(k >= SDLK_F1 && k <= SDLK_F8) && !play_action(e, ACTION_SPELLBOOK);
 }
 
+// The open inventory's events, their window points turned into pixels;
+// the inventory key closes it.
+static void inventory_event(const SDL_Event *e)
+{
+    SDL_Event scaled = *e;
+    f32 k = g_game.window ? SDL_GetWindowPixelDensity(g_game.window) : 1.0f;
+    if (scaled.type == SDL_EVENT_MOUSE_MOTION) {
+        scaled.motion.x *= k;
+        scaled.motion.y *= k;
+        scaled.motion.xrel *= k;
+        scaled.motion.yrel *= k;
+    } else if (scaled.type == SDL_EVENT_MOUSE_BUTTON_DOWN || scaled.type == SDL_EVENT_MOUSE_BUTTON_UP) {
+        scaled.button.x *= k;
+        scaled.button.y *= k;
+    }
+    int w = 0, h = 0;
+    if (g_game.window) SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
+    ItemContext ctx;
+    context_build_items(&ctx);
+    InventoryScreen *s = &g_game.inventory_screen;
+    if (!play_action(e, ACTION_INVENTORY) && inventory_screen_handle_event(s, &ctx, &scaled, w, h)) {
+        if (s->changed) {
+            s->changed = 0;
+            play_floor_items_rebuild(&g_game.play);
+        }
+        return;
+    }
+    inventory_screen_leave();
+}
+
 void event_dispatch(const SDL_Event *e)
 {
     if (e->type == SDL_EVENT_QUIT) {
@@ -447,9 +491,13 @@ void event_dispatch(const SDL_Event *e)
         }
         break;
     case GAME_MODE_PLAY:
-        // The open screens (save screen, dialogue, inventory, panel page,
-        // teleport map, spell book) take their events first; then the play
-        // controls.
+        // The open screens take their events first (the inventory, the
+        // panel page, the spell book; the save screen, dialogue and teleport
+        // map join as they arrive); then the play controls.
+        if (g_game.inventory_screen.open) {
+            inventory_event(e);
+            break;
+        }
         if (g_game.panels.state != PANEL_NONE) {
             panel_event(e);
             break;
@@ -508,7 +556,8 @@ void main_loop_run()
         int w = 0, h = 0;
         SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
 
-        play_cursor_arrow_update(g_game.panels.state != PANEL_NONE || g_game.spellbook_screen.open);
+        play_cursor_arrow_update(g_game.panels.state != PANEL_NONE || g_game.spellbook_screen.open ||
+                                     g_game.inventory_screen.open);
 
         switch (g_game.mode) {
         case GAME_MODE_VIDEO:
@@ -535,6 +584,7 @@ void main_loop_run()
             if (play_screens_frame(w, h, (f64)(now - start) / 1e9)) break;
             play_frame((f64)(now - prev) / 1e9);
             if (g_game.mode != GAME_MODE_PLAY) break;
+            play_models_show(&g_game.play);
             // Play is entered only with its level loaded into the scene.
             view_draw(w, h, (f64)(now - start) / 1e9);
             if (g_game.overlay) {

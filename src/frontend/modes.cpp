@@ -8,6 +8,7 @@
 #include "core/strings.h"
 #include "frontend/context.h"
 #include "frontend/game.h"
+#include "world/levelup.h"
 
 void mode_leave()
 {
@@ -31,7 +32,8 @@ void mode_leave()
         // The item-preview level is unloaded here once the scene exists.
         break;
     case GAME_MODE_PLAY:
-        // Open screens (dialogue, inventory, save screen, spell book,
+        inventory_screen_close(&g_game.inventory_screen);
+        // The other open screens (dialogue, save screen, spell book,
         // teleport map) are closed here once they exist. The world's part
         // goes before the scene it points into; its clock stands still.
         talk_session_end(&g_game.talk);
@@ -156,6 +158,47 @@ static void play_start_talk(void *, const TalkSpeaker *speaker, i32 speaker_id, 
     }
 }
 
+void inventory_screen_open(u64 place, i32 item)
+{
+    if (!g_game.overlay || !g_game.inventory_background) return;
+    if (picture_upload_image(g_game.picture, g_game.inventory_background) != STATUS_OK) return;
+    mouse_remember_release();
+    g_game.inventory_floor_item = item;
+    ItemContext ctx;
+    context_build_items(&ctx);
+    inventory_screen_begin(&g_game.inventory_screen, &ctx, place);
+    g_game.inventory_screen.selected = item;
+    play_clock_stop(&g_game.play);
+}
+
+void inventory_screen_leave()
+{
+    inventory_screen_close(&g_game.inventory_screen);
+    mouse_restore();
+    g_game.inventory_floor_item = -1;
+    g_game.overlay_dirty = 1;
+    play_floor_items_rebuild(&g_game.play);
+}
+
+static void play_open_inventory(void *, u64 place, i32 item)
+{
+    inventory_screen_open(place, item);
+}
+
+// Message 88 with the skill's name for its "%s".
+static void play_post_skill_rose(void *, u32 skill)
+{
+    const char *text = gx_message(&g_game.messages, MESSAGE_SKILL_ROSE);
+    const char *name = skill < CHARACTER_SKILLS && g_game.stat_names[skill] ? g_game.stat_names[skill] : "";
+    const char *at = strstr(text, "%s");
+    char line[160];
+    if (at)
+        snprintf(line, sizeof line, "%.*s%s%s", (int)(at - text), text, name, at + 2);
+    else
+        snprintf(line, sizeof line, "%s", text);
+    if (line[0]) game_post_message(line);
+}
+
 static u64 play_ticks_ns()
 {
     return SDL_GetTicksNS();
@@ -168,7 +211,12 @@ static void play_bind()
     p->scene = &g_game.scene;
     p->camera = &g_game.camera;
     p->render_settings = &g_game.render_settings;
-    p->hooks = PlayHooks{nullptr, play_post_message, play_post_text, play_sound, play_start_talk};
+    p->hooks = PlayHooks{nullptr, play_post_message, play_post_text, play_sound, play_start_talk, play_open_inventory, play_post_skill_rose};
+    p->character = &g_game.character;
+    p->items = &g_game.items;
+    p->catalog = &g_game.item_catalog;
+    p->item_model_scales = g_game.item_model_scales;
+    p->rng = &g_game.rng;
     p->ticks_ns = play_ticks_ns;
 }
 
@@ -206,6 +254,7 @@ int mode_enter_level(const char *name, i32 arrival, u8 keep_current)
         return 0;
     }
     scene_read_haze(&g_game.scene, &g_game.vfs, "666", g_game.play.fog_water);
+    inventory_screen_reset(&g_game.inventory_screen);
     // The level's monsters are spawned and its floor items shown here once
     // they exist; the talk screen is ended and the messages cleared.
     g_game.overlay_dirty = 1;

@@ -22,3 +22,8 @@ void mouse_restore();
 void panel_open(i32 page);
 // Opens the spell book from play (nothing without its pictures or spells).
 void play_spellbook_open();
+// Opens the inventory on a place (ItemLocationKind low, value high) with an
+// item selected (-1 none): the background up, the mouse released.
+void inventory_screen_open(u64 place, i32 item);
+// Closes it: the mouse mode as it was, the floor items rebuilt.
+void inventory_screen_leave();

@@ -1,6 +1,7 @@
 #include "frontend/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -130,8 +131,7 @@ static void read_item_dependents()
         g_game.flc_archive = nullptr;
         log_message(LOG_WARN, "cannot open FLC.KVA: no talking heads");
     }
-    // Slots 0..65, the carried items' and sigils' models, come with the
-    // inventory screen.
+    inventory_item_model_names(&g_game.item_tables, g_game.item_model_names);
     if (gx_read_weapon_models_extra(&g_game.exe, &g_game.item_tables) == STATUS_OK) {
         for (u32 i = 0; i < ITEM_MODEL_ARROW - ITEM_MODEL_WEAPON_FIRST; i++)
             snprintf(g_game.item_model_names[ITEM_MODEL_WEAPON_FIRST + i], 16, "%s",
@@ -152,8 +152,39 @@ static void read_item_dependents()
                                                         : nullptr;
         g_game.item_model_scales[i] = m ? (f32)m->scale / 256.0f : 0.0f;
     }
-    // The screens' images (inventory, spell book, HUD, cursor arrows) are
-    // looked up here as those screens arrive.
+    g_game.inventory_background = res_get_image_first(g_game.resources, "char12.kvi");
+    for (u32 i = 0; i < 6; i++) {
+        char name[16];
+        snprintf(name, sizeof name, "filt%02u.kvi", i);
+        g_game.inventory_images[i] = res_get_image_first(g_game.resources, name);
+    }
+    g_game.inventory_images[6] = res_get_image_first(g_game.resources, "point0.kvi");
+    g_game.inventory_images[7] = res_get_image_first(g_game.resources, "point1.kvi");
+    if (!g_game.inventory_background) log_message(LOG_WARN, "no char12.kvi: no inventory screen");
+    // The other screens' images (spell book, HUD, cursor arrows) are looked
+    // up here as those screens arrive.
+}
+
+void startup_give_spells(const char *list)
+{
+    if (!list || !list[0] || !g_game.spells_loaded) return;
+    for (const char *p = list; *p;) {
+        if (strncmp(p, "all", 3) == 0) {
+            for (u32 i = 0; i < GX_SPELLS; i++) spellbook_add(&g_game.character, &g_game.spells[i]);
+            return;
+        }
+        i32 n = atoi(p);
+        if (n >= 1 && n <= (i32)GX_SPELLS) spellbook_add(&g_game.character, &g_game.spells[n - 1]);
+        const char *comma = strchr(p, ',');
+        if (!comma) return;
+        p = comma + 1;  // an empty item after the comma ends the list
+    }
+}
+
+void startup_give_items(const char *list)
+{
+    if (!list || !list[0] || !g_game.item_catalog.tables) return;
+    item_give_list(&g_game.items, &g_game.item_catalog, list, g_game.class_limits, &g_game.rng);
 }
 
 void startup_read_game_tables()

@@ -14,3 +14,8 @@ bool startup_read_game_exe();
 void startup_read_game_tables();
 // TEXT.RSC and the ten fonts.
 void startup_read_texts_and_fonts();
+// --spells: numbers or "all", into the character's spell book (with the
+// spell table only).
+void startup_give_spells(const char *list);
+// --give: base item numbers, carried (with the item tables only).
+void startup_give_items(const char *list);

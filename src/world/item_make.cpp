@@ -378,3 +378,15 @@ bool item_is_unwearing(const ItemDesc *desc)
         if (a.base == desc->base && a.magic == desc->magic) return true;
     return false;
 }
+
+i32 item_model_object(const ItemCatalog *c, const ItemDesc *desc, i32 first)
+{
+    if (first < 0 || !c || !c->tables) return -1;
+    char name[GX_NAME_SLOT];
+    gx_item_model_name(c->tables, desc->base, desc->number, name);
+    if (ascii_ncasecmp(name, "sigil", 5) == 0 && name[5] >= 'a' && name[5] <= 'z')
+        return first + (i32)GX_ITEM_MODELS + (name[5] - 'a');
+    const ItemType *t = type_of(c, desc->base);
+    if (name[0] && t && t->model_slot < GX_ITEM_MODELS) return first + t->model_slot;
+    return -1;
+}

@@ -46,6 +46,8 @@ constexpr u32 ITEM_IMAGE_CANDIDATES = 64;
 constexpr u32 ITEM_GRID_SIDE = 64;
 constexpr u32 ITEM_GRID_OUTSIDE = ITEM_GRID_SIDE * ITEM_GRID_SIDE;  // 4096
 constexpr u32 ITEM_ARMOUR_SLOTS = 6;
+constexpr u32 ITEM_SIGIL_MODELS = 26;
+constexpr u32 ITEM_MODEL_COUNT = GX_ITEM_MODELS + ITEM_SIGIL_MODELS;  // 66
 
 // One item: the fields are the saved game's [item] keys.
 struct ItemDesc {
@@ -140,6 +142,10 @@ u32 item_weapon_kind(const ItemDesc *desc);
 bool item_is_container(const ItemCatalog *catalog, const ItemDesc *desc);
 // Whether the item never wears out whatever its condition.
 bool item_is_unwearing(const ItemDesc *desc);
+// The level object that shows an item's model, counted from the level's
+// first item model (66 of them: the 40 item models, then the sigil stones
+// a..z); -1 when the item has none or the level has no item models.
+i32 item_model_object(const ItemCatalog *catalog, const ItemDesc *desc, i32 first_item_object);
 
 // ---- item_store.cpp: the store, places and moves
 

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/log.h"
@@ -14,6 +15,7 @@ static constexpr i32 STRU_POOL_HEALTH = 110;
 static constexpr i32 STRU_POOL_SPELL = 111;
 static constexpr i32 STRU_TEXT = 114;
 static constexpr u32 DOOR_NAME_MAX = 14;
+static constexpr i32 ITEM_DEFAULT_CELL = 2048;
 
 u32 play_now(const PlayWorld *w)
 {
@@ -39,10 +41,28 @@ void play_clock_go(PlayWorld *w)
 
 void play_kept_free_all(PlayWorld *w)
 {
-    for (u32 i = 0; i < w->kept_level_count; i++) kept_snapshot_free(&w->kept_levels[i].snapshot);
+    for (u32 i = 0; i < w->kept_level_count; i++) {
+        kept_snapshot_free(&w->kept_levels[i].snapshot);
+        item_store_free(&w->kept_levels[i].items);
+    }
     memset(w->kept_levels, 0, sizeof w->kept_levels);
     w->kept_level_count = 0;
     kept_snapshot_free(&w->restoring);
+}
+
+void play_world_free(PlayWorld *w)
+{
+    play_kept_free_all(w);
+    free(w->models);
+    w->models = nullptr;
+    w->model_count = w->model_capacity = w->floor_model_count = 0;
+}
+
+// The player's items stay; when even that fails the level's are dropped
+// with them rather than kept twice.
+static void keep_only_carried(PlayWorld *w)
+{
+    if (w->items && item_store_keep_carried(w->items) != STATUS_OK) item_store_free(w->items);
 }
 
 static i32 kept_find(const PlayWorld *w, const char *name)
@@ -67,16 +87,22 @@ u32 play_level_leave(PlayWorld *w, u8 keep)
         i32 slot = kept_find(w, w->level_name);
         if (slot < 0 && w->kept_level_count >= KEPT_LEVEL_SLOTS) {
             log_message(LOG_WARN, "too many levels to keep: %s will be made again", w->level_name);
-            // The current store keeps only the player's items here.
+            keep_only_carried(w);
         } else {
             if (slot < 0) slot = (i32)w->kept_level_count++;
             KeptLevel *k = &w->kept_levels[slot];
             kept_snapshot_free(&k->snapshot);
+            item_store_free(&k->items);
             snprintf(k->name, sizeof k->name, "%s", w->level_name);
             if (!level_keep_snapshot(w, &k->snapshot))
                 log_message(LOG_WARN, "cannot keep %s's monsters and objects: they'll be made again", w->level_name);
-            // The level's items move into the slot's store here, and items
-            // held by monsters follow the monsters' new indexes.
+            if (w->items && item_store_split_level(w->items, &k->items) != STATUS_OK) {
+                log_message(LOG_WARN, "cannot keep %s's items", w->level_name);
+                keep_only_carried(w);
+            }
+            // Items held by monsters follow the monsters' new indexes once
+            // monsters are kept; without a valid snapshot they are lost.
+            if (!k->snapshot.valid) item_store_drop_monster_links(&k->items);
         }
     } else if (!keep) {
         play_kept_free_all(w);
@@ -97,6 +123,9 @@ void play_level_end(PlayWorld *w)
     w->platforms = nullptr;
     w->platform_count = 0;
     w->riding = -1;
+    w->floor_item_holders = nullptr;  // the level arena's
+    w->floor_item_holder_count = 0;
+    w->floor_model_count = w->model_count = 0;
     play_clock_stop(w);
 }
 
@@ -287,6 +316,22 @@ static void restore_sigils(PlayWorld *w, const KeptSnapshot *k)
     }
 }
 
+static void list_floor_item_holders(PlayWorld *w)
+{
+    w->floor_item_holders = nullptr;
+    w->floor_item_holder_count = 0;
+    const ItemStore *items = w->items;
+    if (!items) return;
+    u32 n = 0;
+    for (u32 i = 0; i < items->count; i++)
+        n += items->records[i].location_kind == ITEM_LOC_FLOOR && items->records[i].level_object >= 0;
+    w->floor_item_holders = level_array<u32>(&w->scene->arena, n);
+    if (!w->floor_item_holders) return;
+    for (u32 i = 0; i < items->count; i++)
+        if (items->records[i].location_kind == ITEM_LOC_FLOOR && items->records[i].level_object >= 0)
+            w->floor_item_holders[w->floor_item_holder_count++] = (u32)items->records[i].level_object;
+}
+
 Status play_level_start(PlayWorld *w, const char *path, i32 arrival, u8 keep, const LevelsTxtEntry *stage_entry,
                         u32 start_ms, const char **failed)
 {
@@ -313,12 +358,30 @@ Status play_level_start(PlayWorld *w, const char *path, i32 arrival, u8 keep, co
     i32 slot = kept_find(w, path);
     if (slot >= 0) {
         w->restoring = w->kept_levels[slot].snapshot;
+        keep_only_carried(w);
+        ItemStore *kept_items = &w->kept_levels[slot].items;
+        if (w->items && item_store_merge(w->items, kept_items) != STATUS_OK)
+            log_message(LOG_WARN, "%s: cannot restore the level's items", path);
+        if (w->items && !w->restoring.valid) item_store_drop_monster_links(w->items);
+        item_store_free(kept_items);
         w->kept_levels[slot] = w->kept_levels[w->kept_level_count - 1];
         memset(&w->kept_levels[w->kept_level_count - 1], 0, sizeof(KeptLevel));
         w->kept_level_count--;
-        // Its items are merged back into the current store here.
+    } else {
+        keep_only_carried(w);
+        if (w->items && w->catalog && w->catalog->tables) {
+            // Only the level's own objects: the item models appended after
+            // them carry no logic.
+            LevelFile own = s->level;
+            own.object_count = collision_solid_objects(s);
+            i32 cell = stage_entry && stage_entry == s->entry ? stage_entry->values[1] : ITEM_DEFAULT_CELL;
+            RngState fallback = 0;
+            if (item_make_level_items(w->items, &own, w->catalog, stage_number, not_normal, cell,
+                                      w->rng ? w->rng : &fallback) != STATUS_OK)
+                log_message(LOG_WARN, "%s: cannot make the level's items", path);
+        }
     }
-    // Otherwise the level's items are made here (with item tables).
+    list_floor_item_holders(w);
 
     if (!keep) special_stage_set(&w->stage, stage_number);
     st = read_object_state(w);
@@ -376,5 +439,6 @@ Status play_level_start(PlayWorld *w, const char *path, i32 arrival, u8 keep, co
     body_eye(&w->body, &w->camera->x);
     w->camera->yaw = w->body.yaw;
     w->level_ready = 1;
+    play_floor_items_rebuild(w);
     return STATUS_OK;
 }

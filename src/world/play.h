@@ -17,6 +17,7 @@
 #include "world/character.h"
 #include "world/collision.h"
 #include "world/controllers.h"
+#include "world/items.h"
 #include "world/stage.h"
 #include "world/talk.h"
 
@@ -121,7 +122,7 @@ struct KeptSnapshot {
 struct KeptLevel {
     char name[32];
     KeptSnapshot snapshot;
-    // The level's item store joins here with the items.
+    ItemStore items;  // everything that lay in the level when it was left
 };
 
 // Per-object properties read from the level's logic at entry; arrays of
@@ -152,6 +153,10 @@ struct PlayHooks {
     void (*play_sound)(void *user, i32 sound, u32 owner, const f32 position[3]);
     // A thing the player talks to: the front end opens its conversation.
     void (*start_talk)(void *user, const TalkSpeaker *speaker, i32 speaker_id, u32 kind, u32 index);
+    // Opens the inventory on a place (ItemLocationKind in the low 32 bits,
+    // its value in the high), with an item selected (-1 none).
+    void (*open_inventory)(void *user, u64 place, i32 item);
+    void (*post_skill_rose)(void *user, u32 skill);  // the slow tick raised a skill
 };
 
 // What the player holds this frame, read from the bindings by the front end
@@ -180,7 +185,13 @@ struct PlayWorld {
     Camera *camera;
     RenderSettings *render_settings;
     PlayHooks hooks;
+    // The game record's character and items and what they need; null
+    // while there are none (a catalog with null tables: no items).
     Character *character;
+    ItemStore *items;
+    const ItemCatalog *catalog;
+    const f32 *item_model_scales;  // by item model number (from the first item object)
+    RngState *rng;
     // The game clock's source in nanoseconds; tests drive their own.
     u64 (*ticks_ns)(void);
     u64 clock_start_ns;
@@ -238,6 +249,13 @@ struct PlayWorld {
     u8 overlay_dirty;  // the front end redraws the overlay and clears it
     f32 frame_s;       // the length of the frame being ticked
     f64 move_rest_ms;  // the part of a millisecond the movement has still to take
+    // Level objects that showed a floor item at entry (level arena), and the
+    // models handed to the renderer: the loose floor items (heap).
+    u32 *floor_item_holders;
+    u32 floor_item_holder_count;
+    RenderModel *models;
+    u32 model_count, model_capacity;
+    u32 floor_model_count;
 };
 
 // Game time in milliseconds: the carried base plus the clock since play
@@ -264,6 +282,8 @@ Status play_level_start(PlayWorld *world, const char *path, i32 arrival, u8 keep
 void play_level_end(PlayWorld *world);
 // Frees every kept level and the snapshot being restored.
 void play_kept_free_all(PlayWorld *world);
+// At shutdown: the kept levels and the model list.
+void play_world_free(PlayWorld *world);
 
 // The snapshot of the current level: objects, controllers, platforms, gone
 // things and opened sigils that differ from the level file. 0 when out of
@@ -283,6 +303,16 @@ u32 play_breath_bar(u32 air_s, u32 now, u8 under_water, u32 *since, u8 *drowned)
 
 // The Use action along the view.
 void player_use(PlayWorld *world);
+// play_items.cpp: the carried items as the special objects ask for them;
+// the floor items' models after items moved; the model list to the
+// renderer; the loose floor item along a ray (-1 none, *reach shortened).
+SpecialItems play_special_items(PlayWorld *world);
+void play_floor_items_rebuild(PlayWorld *world);
+void play_models_show(PlayWorld *world);
+i32 play_floor_item_on_ray(const PlayWorld *world, const f32 start[3], const f32 dir[3], f32 *reach);
+// Step 8 of Use on a level object: an object holding items or showing a
+// floor item opens the inventory; true when it did.
+bool play_object_open_items(PlayWorld *world, i32 object);
 // code: CONTROLLER_OP_USE, _TOUCH or _TOUCH_SIDE.
 void play_object_activate(PlayWorld *world, i32 object, i32 code);
 void play_object_restore_pool(PlayWorld *world, i32 object);

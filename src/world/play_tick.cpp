@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "world/levelup.h"
 #include "world/play.h"
 
 static constexpr f32 TWO_PI = 6.2831855f;
@@ -11,6 +12,7 @@ static constexpr f32 DEAD_EYE_HEIGHT = 16.0f;
 static constexpr f32 FLOOR_PROBE_ABOVE = 32.0f;
 static constexpr f32 FLOOR_PROBE_BELOW = 200.0f;
 static constexpr u32 SLOW_TICK_MS = 5000;
+static constexpr i32 SIGIL_HURT = 30;
 static constexpr f32 SLOW_TICK_MOVE_SQ = 16384.0f;
 static constexpr u32 BALLOON_IDLE_MS = 19999;
 static constexpr f32 BALLOON_SPEED = 150.0f;
@@ -160,7 +162,7 @@ static void walking(PlayWorld *w, const PlayInput *in, u32 ms, f32 sec, f32 r)
 
     f32 eye[3];
     body_eye(b, eye);
-    SpecialItems items{};  // no item store yet: nothing carried
+    SpecialItems items = play_special_items(w);
     i32 barrier = -1;
     u8 hurt = 0;
     i32 near = special_sigil_near(w->specials, w->special_count, &items, eye, ++w->special_frame, &barrier, &hurt);
@@ -177,7 +179,10 @@ static void walking(PlayWorld *w, const PlayInput *in, u32 ms, f32 sec, f32 r)
             b->x = before_x;
             b->z = before_z;
         }
-        // A hurting barrier takes 30 health here once the character exists.
+        if (hurt && w->character) {
+            Character *c = w->character;
+            c->health = c->health < SIGIL_HURT ? 0 : c->health - SIGIL_HURT;
+        }
         camera_to_eye(w);
     }
 
@@ -195,7 +200,7 @@ static void walking(PlayWorld *w, const PlayInput *in, u32 ms, f32 sec, f32 r)
 
     if (res.jumped) {
         play_sound_at(w, SOUND_JUMP, 0, &cam->x);
-        // One practice of the jumping skill here.
+        if (w->character) skill_practice(w->character, SKILL_JUMPING, 1);
     }
 
     if (s->jumper_object >= 0 && s->renderer) {
@@ -342,8 +347,7 @@ void play_tick(PlayWorld *w, const PlayInput *in, f64 dt)
         w->moved_since_slow_tick = 0;
     } else {
         if (now % SLOW_TICK_MS <= 999 && w->slow_tick_time % SLOW_TICK_MS > 999) {
-            // The character's five-second tick runs here (with sneak,
-            // swimming and the moved flag), then skill advancement.
+            if (w->character) character_slow_tick(w->character, w->sneak, b->swimming, w->moved_since_slow_tick);
             w->moved_since_slow_tick = 0;
         }
         w->slow_tick_time = now;
@@ -354,6 +358,10 @@ void play_tick(PlayWorld *w, const PlayInput *in, f64 dt)
             w->slow_tick_anchor[1] = b->y;
             w->slow_tick_anchor[2] = b->z;
         }
+        u32 rose[CHARACTER_SKILLS];
+        u32 n = w->character ? skill_advance(w->character, rose) : 0;
+        for (u32 i = 0; i < n; i++)
+            if (w->hooks.post_skill_rose) w->hooks.post_skill_rose(w->hooks.user, rose[i]);
     }
 
     platforms_step(w, now);

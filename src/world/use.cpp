@@ -246,13 +246,22 @@ void player_use(PlayWorld *w)
     f32 end[3] = {cam->x + dir[0] * USE_REACH, cam->y + dir[1] * USE_REACH, cam->z + dir[2] * USE_REACH};
     f32 fraction = 1;
     i32 object = -1;
-    if (!collision_line_of_sight(&w->collision, start, end, &fraction, &object)) object = -1;
-    // Loose floor items along the ray open the inventory here (the nearest
-    // within reach wins) once items exist.
+    if (!collision_line_of_sight(&w->collision, start, end, &fraction, &object)) {
+        object = -1;
+        fraction = 1;
+    }
+    f32 reach = USE_REACH * fraction;
+    i32 item = play_floor_item_on_ray(w, start, dir, &reach);
+    if (item >= 0) {
+        const ItemRecord *r = &w->items->records[item];
+        if (w->hooks.open_inventory)
+            w->hooks.open_inventory(w->hooks.user, (u64)r->location_kind | ((u64)r->location_value << 32), item);
+        return;
+    }
     if (object < 0 || (u32)object >= s->level.object_count) return;
 
     LevelObjectState *o = &w->objects;
-    SpecialItems items{};  // no item store yet: nothing carried
+    SpecialItems items = play_special_items(w);
     SpecialUseResult r{};
     special_use_object(&r, &w->stage, &items, model_name_of(&s->level, object), o->locked[object], object_worked, w);
     for (i32 i = 0; i < r.message_count && i < 2; i++)
@@ -273,8 +282,7 @@ void player_use(PlayWorld *w)
     if (r.locked || o->door_level[object][0] == 0) {
         i32 p = platform_of(w, object);
         if (p >= 0) board_or_leave(w, p);
-        // Else an object holding items, or an item placed as this object,
-        // opens the inventory here.
+        else play_object_open_items(w, object);
         return;
     }
     i32 arrival = o->door_arrival[object];

@@ -20,6 +20,8 @@ void demo_write(DemoOutput *out, const std::string &relative, const std::string 
 
 // The weapon-in-hand model files GAME.EXE names (demo_game_exe.cpp).
 std::vector<std::string> demo_hand_models();
+// The items' own models (what lies on the floor and turns in the inventory).
+std::vector<std::string> demo_item_models();
 
 // The parts of the installation.
 void demo_write_game_exe(DemoOutput *out);

@@ -25,6 +25,7 @@ std::vector<DemoArchiveFile> demo_talking_head_entries();  // demo_videos.cpp: F
 std::vector<DemoArchiveFile> demo_talk_entries();  // demo_texts.cpp: the conversations' talk tables
 std::vector<DemoArchiveFile> demo_world_entries();  // demo_world.cpp: levels, models and textures
 std::vector<DemoArchiveFile> demo_item_entries();  // demo_items.cpp: the title picture and the weapons in hand
+std::vector<DemoArchiveFile> demo_inventory_entries();  // demo_inventory.cpp: item models, the doll, the inventory
 std::vector<DemoArchiveFile> demo_sound_entries();  // demo_sounds.cpp: sound effects and voice lines
 std::vector<DemoArchiveFile> demo_screen_entries();  // demo_screens.cpp: the in-game pages' pictures
 // Writes every archive of the installation (each even when empty) with the

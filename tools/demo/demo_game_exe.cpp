@@ -35,63 +35,68 @@ enum : u8 {
 
 struct ItemLine {
     const char *name;
-    const char *model_base;
+    const char *model_base;  // worn images: the sex letter, then 4 letters (weapons: this without its first)
     u32 condition;
     u16 weight;
     const char *model;  // its model file, or null
+    u8 container;
 };
 
+// The 43 item types, each at the place its role in the rules gives it:
+// 0..14 weapons (8..10 the bows), 15 numbered potions, 17 and 18
+// containers, 19 the base of magic trinkets, 21 books, 22 arrows, 24..29
+// armour, 31 sigil stones, 32 scrolls, 33 clothing whose stem is drawn.
 const ItemLine ITEMS[] = {
-    {"Dagger", "dagger", 2000, 2, "dagger.3d"},
-    {"Short Sword", "ssword", 3000, 6, "ssword.3d"},
-    {"Long Sword", "lsword", 4000, 10, "lsword.3d"},
-    {"Broadsword", "bsword", 4500, 12, "bsword.3d"},
-    {"Battle Axe", "bataxe", 5000, 16, "bataxe.3d"},
-    {"Hand Axe", "haxe", 3000, 8, "haxe.3d"},
-    {"Mace", "mace", 5000, 14, "mace.3d"},
-    {"War Hammer", "hammer", 5500, 18, "hammer.3d"},
-    {"Short Bow", "sbow", 2500, 4, "sbow.3d"},
-    {"Long Bow", "lbow", 3000, 6, "lbow.3d"},
-    {"Quarterstaff", "staff", 3500, 8, "staff.3d"},
-    {"Spear", "spear", 3500, 10, "spear.3d"},
-    {"Flail", "flail", 4500, 14, "flail.3d"},
-    {"Cudgel", "club", 2500, 8, "club.3d"},
-    {"Crossbow", "xbow", 4000, 12, "xbow.3d"},
-    {"Lockpick", "lockpick", 100, 1, "lockpick.3d"},
-    {"Cuirass", "cuirass", 6000, 30, "cuirass.3d"},
-    {"Chain Shirt", "chain", 5000, 24, "chain.3d"},
-    {"Greaves", "greaves", 3000, 10, "greaves.3d"},
-    {"Gauntlets", "gauntlet", 2000, 4, "gauntlet.3d"},
-    {"Boots", "boots", 2000, 4, "boots.3d"},
-    {"Round Shield", "shield", 4000, 16, "shield.3d"},
-    {"Arrows", "arrows", 1, 1, "arrows.3d"},
-    {"Bracers", "bracers", 1500, 3, "bracers.3d"},
-    {"Helmet", "helmet", 3500, 8, "helmet.3d"},
-    {"Cloak", "cloak", 1000, 3, "cloak.3d"},
-    {"Ring", "ring", 1, 1, "ring.3d"},
-    {"Amulet", "amulet", 1, 1, "amulet.3d"},
-    {"Potion", "potion", 1, 2, "potion.3d"},
-    {"Scroll", "scroll", 1, 1, "scroll.3d"},
-    {"Book", "book", 1, 3, "book.3d"},
-    {"Sigil Stone", "sigil", 1, 2, "sigilbase.3d"},
-    {"Key", "key", 1, 1, "key.3d"},
-    {"Torch", "torch", 1, 2, "torch.3d"},
-    {"Bread", "bread", 1, 1, "bread.3d"},
-    {"Gemstone", "gem", 1, 1, "gem.3d"},
-    {"Gold Coins", "gold", 1, 1, "gold.3d"},
-    {"Satchel", "satchel", 1, 4, "satchel.3d"},
-    {"Coffer", "coffer", 1, 20, "coffer.3d"},
-    {"Candle", "candle", 1, 1, "candle.3d"},
-    {"Old Skull", "skull", 1, 2, nullptr},
-    {"Empty Bottle", "bottle", 1, 1, nullptr},
-    {"Hooded Lantern", "lantern", 1, 3, nullptr},
+    {"Dagger", "wdagger", 2000, 2, "dagger.3d", 0},
+    {"Short Sword", "wssword", 3000, 6, "ssword.3d", 0},
+    {"Long Sword", "wlsword", 4000, 10, "lsword.3d", 0},
+    {"Broadsword", "wbsword", 4500, 12, "bsword.3d", 0},
+    {"Battle Axe", "wbataxe", 5000, 16, "bataxe.3d", 0},
+    {"Hand Axe", "whaxe", 3000, 8, "haxe.3d", 0},
+    {"Mace", "wmace", 5000, 14, "mace.3d", 0},
+    {"War Hammer", "whammer", 5500, 18, "hammer.3d", 0},
+    {"Short Bow", "wsbow", 2500, 4, "sbow.3d", 0},
+    {"Long Bow", "wlbow", 3000, 6, "lbow.3d", 0},
+    {"Crossbow", "wxbow", 4000, 12, "xbow.3d", 0},
+    {"Spear", "wspear", 3500, 10, "spear.3d", 0},
+    {"Flail", "wflail", 4500, 14, "flail.3d", 0},
+    {"Cudgel", "wclub", 2500, 8, "club.3d", 0},
+    {"Quarterstaff", "wstaff", 3500, 8, "staff.3d", 0},
+    {"Potion", "", 1, 2, "potion.3d", 0},
+    {"Lockpick", "", 100, 1, "lockpick.3d", 0},
+    {"Satchel", "", 1, 4, "satchel.3d", 1},
+    {"Coffer", "", 1, 20, "coffer.3d", 1},
+    {"Ring", "", 1, 1, "ring.3d", 0},
+    {"Amulet", "", 1, 1, "amulet.3d", 0},
+    {"Book", "", 1, 3, "book.3d", 0},
+    {"Arrows", "quiv", 1, 1, "arrows.3d", 0},
+    {"Gemstone", "", 1, 1, "gem.3d", 0},
+    {"Helmet", "helm", 3500, 8, "helmet.3d", 0},
+    {"Cuirass", "cuir", 6000, 30, "cuirass.3d", 0},
+    {"Gauntlets", "gaun", 2000, 4, "gauntlet.3d", 0},
+    {"Greaves", "grev", 3000, 10, "greaves.3d", 0},
+    {"Boots", "boot", 2000, 4, "boots.3d", 0},
+    {"Round Shield", "shld", 4000, 16, "shield.3d", 0},
+    {"Bronze Cog", "", 1, 2, "cog.3d", 0},
+    {"Sigil Stone", "", 1, 2, "sigilbase.3d", 0},
+    {"Scroll", "", 1, 1, "scroll.3d", 0},
+    {"Tunic", "xtun", 1000, 3, "tunic.3d", 0},
+    {"Torch", "", 1, 2, "torch.3d", 0},
+    {"Brass Token", "", 1, 1, "token.3d", 0},
+    {"Key Shard", "", 1, 1, "shard.3d", 0},
+    {"Spool", "", 1, 1, "spool.3d", 0},
+    {"Idol", "", 1, 3, "idol.3d", 0},
+    {"Candle", "", 1, 1, "candle.3d", 0},
+    {"Old Skull", "", 1, 2, nullptr, 0},
+    {"Empty Bottle", "", 1, 1, nullptr, 0},
+    {"Hooded Lantern", "", 1, 3, nullptr, 0},
 };
 
 // Swing weight, damage range and the skill trained, per weapon kind.
 const GxWeaponKindDesc WEAPON_KINDS[16] = {
     {180, 2, 6, 14},  {240, 3, 8, 14},  {330, 4, 12, 15}, {360, 5, 13, 15}, {450, 6, 16, 17}, {300, 3, 10, 17},
-    {390, 4, 12, 18}, {480, 6, 15, 18}, {210, 2, 8, 19},  {240, 3, 10, 19}, {300, 2, 9, 18},  {330, 4, 11, 15},
-    {420, 5, 14, 18}, {270, 2, 7, 18},  {360, 4, 13, 19}, {150, 1, 3, 16},
+    {390, 4, 12, 18}, {480, 6, 15, 18}, {210, 2, 8, 19},  {240, 3, 10, 19}, {360, 4, 13, 19}, {330, 4, 11, 15},
+    {420, 5, 14, 18}, {270, 2, 7, 18},  {300, 2, 9, 18},  {150, 1, 3, 16},
 };
 
 const char *const MATERIALS[] = {"Iron",    "Steel",    "Blackiron", "Moonsilver", "Duskglass",
@@ -99,7 +104,7 @@ const char *const MATERIALS[] = {"Iron",    "Steel",    "Blackiron", "Moonsilver
 
 const char *const HAND_MODELS[] = {"edagger.3d", "essword.3d", "elsword.3d", "ebsword.3d", "ebataxe.3d",
                                    "ehaxe.3d",   "emace.3d",   "ehammer.3d", "esbow.3d",   "elbow.3d",
-                                   "estaff.3d",  "espear.3d",  "eflail.3d",  "eclub.3d",   "exbow.3d"};
+                                   "exbow.3d",   "espear.3d",  "eflail.3d",  "eclub.3d",   "estaff.3d"};
 
 const char *const SKILL_NAMES[] = {"Medical",     "Jumping",     "Lockpicking", "Stealth",     "Swimming",
                                    "Backstabbing", "Dodging",    "Running",     "Destruction", "Restoration",
@@ -279,7 +284,7 @@ static GxData demo_data(GxData *code_strings)
         u16 slot = 40;
         for (u16 s = 0; s < models.size(); s++)
             if (item.model && models[s] == item.model) slot = s;
-        items.push_back({item.name, item.model_base, item.condition, slot, item.weight, (u8)(items.size() < 15)});
+        items.push_back({item.name, item.model_base, item.condition, slot, item.weight, item.container});
     }
     gx_data_align(&d, 16);
     gx_data_bytes(&d, gx_write_item_block(std::vector<GxWeaponKindDesc>(std::begin(WEAPON_KINDS), std::end(WEAPON_KINDS)),
@@ -412,6 +417,14 @@ static std::vector<u8> demo_game_exe_bytes()
 void demo_write_game_exe(DemoOutput *out)
 {
     demo_write(out, "GAME.EXE", demo_game_exe_bytes());
+}
+
+std::vector<std::string> demo_item_models()
+{
+    std::vector<std::string> models;
+    for (const ItemLine &item : ITEMS)
+        if (item.model) models.push_back(item.model);
+    return models;
 }
 
 std::vector<std::string> demo_hand_models()

@@ -9,6 +9,7 @@ static const std::vector<DemoLevelLine> DEMO_LEVELS = {
     {"l1.kv6", "GATE", 0, "N", "sky1", "none", 1500, "l1.nav", {0, 256, 0}, "The Gatehouse"},
     {"l1b.kv6", "CELLAR", 2400, "NYC", "xxxx", "none", 900, "xxxx", {0, 256, 0}, "The Flooded Cellar"},
     {"l1shore.kv6", "SHORE", 5200, "NY", "rsky", "none", 6000, "xxxx", {0, 256, 0}, "The Lantern Shore"},
+    {"l1store.kv6", "STORE", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Storeroom"},
 };
 
 void demo_write_levels(DemoOutput *out)

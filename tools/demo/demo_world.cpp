@@ -269,6 +269,22 @@ static constexpr i32 STRU_DOOR_TARGET = 100;
 static constexpr i32 STRU_CARRIED_ITEM = 116;
 static constexpr i32 STRU_MODE = 122;
 static constexpr i32 STRU_TALK_CODE = 108;
+static constexpr i32 STRU_FLOOR_ITEM = 105;
+static constexpr i32 STRU_TEXT_AT = 107;
+static constexpr i32 STRU_NUMBERED_AT = 115;
+
+// An item the object holds: a magic-item id (10000 none) on a base.
+static DemoKv6Logic held_item(i32 magic, i32 base)
+{
+    return {"STRU", STRU_CARRIED_ITEM, kv6_ints({magic, base, 0, 0}), 0};
+}
+
+// An item lying where the object stands, shown as the object: a base and a
+// value (a magic-item id, 10000 none; a book's text; a sigil's id).
+static DemoKv6Logic floor_item(i32 base, i32 value)
+{
+    return {"STRU", STRU_FLOOR_ITEM, kv6_ints({base, 0, 0, value}), 0};
+}
 
 static std::vector<u8> move_data(i32 dx, i32 dy, i32 dz, i32 ms, const char *flags)
 {
@@ -361,7 +377,9 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
              {"door.3d", {1024, 0, 448}, 512, sliding_door()},
              {"door.3d", {768, 0, 768}, 0, one_way_door()},
              {"lift.3d", {768, 0, 1024}, 0, riding_lift(256)},
-             {"chest.3d", {1408, 0, 512}, 0, {{"STRU", STRU_CARRIED_ITEM, kv6_ints({23, 1, 0, 0}), 0}}},
+             // The chest holds a satchel, a spell-point potion and a magic
+             // long sword.
+             {"chest.3d", {1408, 0, 512}, 0, {held_item(10000, 17), held_item(40, 15), held_item(1, 2)}},
              // The door down to the cellar, against the north wall ahead of
              // the start.
              {"door.3d", {448, 0, 760}, 0, level_door("l1b", 0)},
@@ -384,6 +402,30 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
          {{448, -100, 200}},
          // The gate keeper stands in the hall, to the east of the start.
          {{{768, 0, 300}, "keeper", "kep"}}},
+        {"l1store.kv6",
+         "l1sroom.3d",
+         {
+             // A storeroom: a strongbox straight ahead of the start (in
+             // reach), items on the floor and on a shelf.
+             {0, 0, 512, 512, 0, 256, "WALL", "FLOOR", "CEIL", {}},
+         },
+         {
+             {"strongbox.3d", {256, 0, 250}, 0, {held_item(10000, 17), held_item(40, 15), held_item(3, 19)}},
+             {"shelf.3d", {60, 0, 440}, 0, {held_item(2, 24), held_item(10000, 18), held_item(10000, 33)}},
+             {"lsword.3d", {120, 0, 300}, 512, {floor_item(2, 10000)}},
+             {"arrows.3d", {390, 0, 300}, 0, {floor_item(22, 10000)}},
+             {"arrows.3d", {420, 0, 330}, 0, {floor_item(22, 10000)}},
+             {"potion.3d", {430, 0, 150}, 0, {{"STRU", STRU_NUMBERED_AT, kv6_ints({39}), 0}}},
+             {"book.3d", {90, 0, 150}, 0, {floor_item(21, 1)}},
+             {"scroll.3d", {200, 0, 430}, 0, {{"STRU", STRU_TEXT_AT, kv6_ints({3}), 0}}},
+             {"sigilbase.3d", {320, 0, 430}, 0, {floor_item(31, 9005)}},
+         },
+         {},
+         {},
+         false,
+         0,
+         {{256, -100, 80}},
+         {}},
         {"l1b.kv6",
          "l1broom.3d",
          {
@@ -464,6 +506,8 @@ static const DemoPiece DEMO_PIECES[] = {
     {"step.3d", {128, 64, 32}, "FLOOR"},
     {"ledge.3d", {128, 128, 176}, "FLOOR"},
     {"beam.3d", {40, 206, 384}, "CEIL"},
+    {"shelf.3d", {96, 96, 32}, "CHEST"},
+    {"strongbox.3d", {72, 96, 48}, "CHEST"},  // a chest tall enough to face
 };
 
 // A wedge rising along +z from the floor to `rise` over `length`.
