@@ -92,10 +92,14 @@ void video_set_paused(VideoPlayer *p, u8 paused)
     paused = paused ? 1 : 0;
     if (p->paused == paused) return;
     u64 now = SDL_GetTicksNS();
-    if (paused)
+    if (paused) {
         p->pause_start_ns = now;
-    else
+    } else {
         p->paused_ns += now - p->pause_start_ns;
+        // The sound stood still because we paused it, not because it ran
+        // dry: the stall test starts again from here.
+        p->progress_ns += now - p->pause_start_ns;
+    }
     p->paused = paused;
     if (p->device) {
         audio_set_paused(p->device, paused);
@@ -161,11 +165,17 @@ const u8 *video_next_frame(VideoPlayer *p, u8 *finished)
     u32 frame = 0;
     if (p->voice && !p->wall_clock) {
         u32 queued = audio_push_voice_queued(p->device, p->voice);
-        if (p->decoded == frames && queued == 0) {
+        f64 position_ms = (f64)(p->bytes_pushed - queued) / p->bytes_per_second * 1000.0;
+        // Everything decoded and the sound played out: the video ends when
+        // the sound reached into its last frame (half a frame is allowed
+        // for the rounding of samples to frames), else the frames after the
+        // sound still show at the frame rate, on the wall clock from where
+        // the sound got to.
+        bool drained = p->decoded == frames && queued == 0;
+        if (drained && position_ms / d->frame_ms + 0.5 >= frames) {
             *finished = 1;
             return nullptr;
         }
-        f64 position_ms = (f64)(p->bytes_pushed - queued) / p->bytes_per_second * 1000.0;
         // The sound stops driving the clock when it can no longer move: it
         // ran dry with frames still to decode beyond the window, or someone
         // else paused the device. From here the wall clock goes on from
@@ -180,7 +190,7 @@ const u8 *video_next_frame(VideoPlayer *p, u8 *finished)
         bool window_full = p->decoded < frames && p->decoded >= p->shown + VIDEO_AHEAD;
         bool starved = window_full && (queued == 0 || now - p->progress_ns > VIDEO_STALL_NS);
         bool halted = !p->paused && SDL_AudioDevicePaused(p->device->device_id);
-        if (starved || halted) {
+        if (starved || halted || drained) {
             p->wall_clock = 1;
             audio_push_voice_flush(p->device, p->voice);
             p->start_ns = now - p->paused_ns - (u64)(position_ms * 1e6);

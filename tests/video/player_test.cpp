@@ -22,6 +22,7 @@ struct VideoSpec {
     u32 frames = 20;
     i32 frame_ms = 10;
     u32 sound_frames = 0;  // frames from the first that carry sound
+    bool track = false;    // a sound track even when no frame carries sound
     u32 flags = 0;
 };
 
@@ -32,7 +33,7 @@ std::vector<u8> make_video(const VideoSpec &s)
     v.height = s.h;
     v.rate = s.frame_ms;
     v.flags = s.flags;
-    if (s.sound_frames) v.tracks[0] = {true, true, true, false, RATE};
+    if (s.sound_frames || s.track) v.tracks[0] = {true, true, true, false, RATE};
     u32 per_frame = RATE * (u32)s.frame_ms / 1000;
     u32 total = s.frames + (s.flags & SMK_FLAG_RING_FRAME);
     for (u32 f = 0; f < total; f++) {
@@ -212,6 +213,40 @@ TEST_F(VideoPlayerTest, VideoEndsWhenItsSoundCannotDriveIt)
     video_close(p);
 }
 
+// Sound that ends a few frames before the pictures, or a track that is
+// there but empty: the frames after the sound still show, at the frame rate.
+TEST_F(VideoPlayerTest, FramesAfterTheSoundStillShow)
+{
+    start_audio("dummy");
+    struct Case {
+        const char *what;
+        u32 frames, sound_frames;
+        i32 frame_ms;
+    } cases[] = {
+        {"sound for 35 of 40 frames", 40, 35, 10},
+        {"an empty track", 5, 0, 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        VideoSpec s;
+        s.frames = c.frames;
+        s.frame_ms = c.frame_ms;
+        s.sound_frames = c.sound_frames;
+        s.track = true;
+        std::vector<u8> file = make_video(s);
+        VideoPlayer *p = nullptr;
+        ASSERT_EQ(video_open(device, file.data(), file.size(), &p), STATUS_OK);
+        ASSERT_NE(p->voice, 0u);
+        Playback pb = play(p, 5);
+        EXPECT_EQ(pb.finished, 1);
+        expect_orderly(pb, c.frames, false);
+        EXPECT_EQ(pb.shown.back(), c.frames - 1);
+        // The silent frames took their time too.
+        EXPECT_GE(pb.seconds, (c.frames - c.sound_frames) * c.frame_ms / 1000.0 * 0.8);
+        video_close(p);
+    }
+}
+
 // The player's own pause stops the pictures and its resume goes on; closing
 // resumes a device the player paused.
 TEST_F(VideoPlayerTest, PauseHoldsThePictures)
@@ -245,6 +280,26 @@ TEST_F(VideoPlayerTest, PauseHoldsThePictures)
     EXPECT_FALSE(p->wall_clock);
     ASSERT_FALSE(pb.shown.empty());
     EXPECT_GT(pb.shown.front(), held);
+    video_close(p);
+
+    // A pause longer than the sound's stall time is still the player's own:
+    // the sound drives the clock again after it.
+    ASSERT_EQ(video_open(device, file.data(), file.size(), &p), STATUS_OK);
+    for (int i = 0; i < 12; i++) {
+        video_next_frame(p, &finished);
+        SDL_Delay(5);
+    }
+    video_set_paused(p, 1);
+    video_next_frame(p, &finished);
+    SDL_Delay(400);
+    video_set_paused(p, 0);
+    for (int i = 0; i < 3; i++) {
+        video_next_frame(p, &finished);
+        EXPECT_FALSE(p->wall_clock) << i;
+    }
+    pb = play(p, 5);
+    EXPECT_EQ(pb.finished, 1);
+    EXPECT_FALSE(p->wall_clock);
     video_close(p);
 
     // Closed while paused: the device plays again.
