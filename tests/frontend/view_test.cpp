@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "core/path.h"
 #include "core/types.h"
@@ -44,7 +45,7 @@ TEST(View, DemoLevelIsDrawnInTheScreenshot)
 {
     struct Case {
         const char *view_size;  // settings.ini [screen] view_size, null for none
-        bool border;            // black around a shrunken view
+        bool border;            // the demo's "backscrn.kvi" around a shrunken view
     } cases[] = {{nullptr, false}, {"3", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.view_size ? c.view_size : "whole window");
@@ -69,9 +70,13 @@ TEST(View, DemoLevelIsDrawnInTheScreenshot)
         EXPECT_GT(green(grass), red(grass) + 20) << std::hex << grass;
         EXPECT_GT(green(grass), blue(grass) + 20) << std::hex << grass;
         if (c.border) {
-            EXPECT_EQ(p.at(40, 240), 0u);
-            EXPECT_EQ(p.at(320, 20), 0u);
-            EXPECT_EQ(p.at(600, 300), 0u);
+            // Its brown, in each band around the view.
+            for (auto [x, y] : {std::pair{40, 240}, std::pair{320, 20}, std::pair{600, 300}}) {
+                u32 b = p.at(x, y);
+                EXPECT_GT(red(b), 120) << x << "," << y << " " << std::hex << b;
+                EXPECT_GT(red(b), green(b) + 40) << x << "," << y << " " << std::hex << b;
+                EXPECT_GT(green(b), blue(b) + 30) << x << "," << y << " " << std::hex << b;
+            }
         } else {
             EXPECT_NE(p.at(5, 5), 0u);
         }

@@ -1,6 +1,7 @@
 // The pictures of the in-game pages: options with its volume bars and the
 // End Game / Quit question, the screen-size page, the controls page, the
-// automap's background and the demo level's map, and the help pages. Each
+// automap's background and the demo level's map, the help pages, the HUD,
+// and the border around a shrunken view. Each
 // is drawn from boxes over the page's click regions, so a player sees where
 // to click, in one small palette of its own.
 #include <cmath>
@@ -36,7 +37,8 @@ enum Colour : u8 {
     SHEET = 18,      // the character sheet's background
     SHEET_LEVELUP = 19,
     BOOK = 20,       // the spell book's strip
-    ICON_BASE = 21   // icons, deliveries and elements: 21.. onwards, one colour each
+    ICON_BASE = 21,  // icons, deliveries and elements: 21.. onwards, one colour each (37 of them)
+    BACKSCREEN = 60  // the border around a shrunken view
 };
 
 std::vector<u16> palette()
@@ -65,6 +67,7 @@ std::vector<u16> palette()
     hicl[BOOK] = kvi_color16(12, 9, 5);
     for (u32 k = 0; k < 37; k++)
         hicl[ICON_BASE + k] = kvi_color16((u8)(8 + k * 7 % 24), (u8)(8 + k * 11 % 24), (u8)(8 + k * 13 % 24));
+    hicl[BACKSCREEN] = kvi_color16(20, 12, 6);
     return hicl;
 }
 
@@ -368,6 +371,10 @@ std::vector<DemoArchiveFile> demo_screen_entries()
     for (u32 n = 0; n < 5; n++) images.push_back(swatch("dlvr%02u", n, n, 30));
     for (u32 n = 0; n < 5; n++) images.push_back(swatch("elmt%02u", n, 5 + n, 30));
     for (u32 n = 0; n < 27; n++) images.push_back(swatch("symb%02u", n, 10 + n, 16));
+    // The border around a shrunken view: brown stone with a golden edge.
+    Canvas border = page("backscrn", BACKSCREEN);
+    border.frame(0, 0, 639, 479, FRAME);
+    images.push_back(border);
     std::vector<DemoArchiveFile> files;
     files.push_back({"KVI.KVA", "panel.kvi", 0, kvi_write(hud_panel(), false), true});
     files.push_back({"KVI.KVA", "spmenu.kvi", 0, kvi_write(spell_book(), false), true});
