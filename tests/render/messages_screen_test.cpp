@@ -37,6 +37,21 @@ TEST(MessagesOnScreen, APostedMessageShowsInTheDemoFont)
     overlay_clear(o);
     messages_draw(slots, o, &fonts[0], &fonts[1]);
 
+    // FONT0003 is the message's shadow, drawn two pixels off under the main
+    // font: every letter advances as far in both, so the shadow stays under
+    // its letter, and it is dark, so no coloured ghost shows beside the text.
+    for (int c = 33; c < 127; c++) {
+        char one[2] = {(char)c, 0};
+        EXPECT_EQ(overlay_text_width(&fonts[1], one), overlay_text_width(&fonts[0], one)) << (char)c;
+    }
+    int ghost = 0;
+    for (int y = 0; y < 40; y++)
+        for (int x = 200; x < 440; x++) {
+            const u8 *p = o->pixels + ((size_t)y * 640 + x) * 4;
+            if (p[3] && p[0] > 150 && p[1] > 120 && p[2] < 110) ghost++;
+        }
+    EXPECT_EQ(ghost, 0);
+
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glClearColor(1, 1, 1, 1);

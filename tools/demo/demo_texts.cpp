@@ -163,7 +163,9 @@ struct DemoFontStyle {
 static const DemoFontStyle DEMO_FONT_STYLES[10] = {
     {1, rgb555(31, 31, 31), rgb555(2, 2, 4)},    // FONT0001: messages and most screens
     {2, rgb555(31, 27, 12), rgb555(6, 3, 0)},    // FONT0002: large titles
-    {1, rgb555(31, 29, 14), 0},                  // FONT0003: highlighted lines
+    // FONT0003: the messages' shadow under FONT0001 (so its letters are as
+    // wide), and the dark ink of books and lists.
+    {1, rgb555(3, 2, 2), rgb555(3, 2, 2)},
     {1, rgb555(20, 20, 22), 0},                  // FONT0004: dim text
     {2, rgb555(31, 31, 31), 0},                  // FONT0005: large plain
     {1, rgb555(12, 28, 12), 0},                  // FONT0006: green
