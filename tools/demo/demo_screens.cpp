@@ -1,9 +1,9 @@
 // The pictures of the in-game pages: options with its volume bars and the
 // End Game / Quit question, the screen-size page, the controls page, the
 // automap's background and the demo level's map, the help pages, the HUD,
-// and the border around a shrunken view. Each
-// is drawn from boxes over the page's click regions, so a player sees where
-// to click, in one small palette of its own.
+// and the border around a shrunken view. Each is drawn from boxes over the
+// page's click regions, so a player sees where to click, in one small
+// palette of its own.
 #include <cmath>
 #include <cstdio>
 #include <string>
