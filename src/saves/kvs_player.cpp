@@ -198,17 +198,17 @@ static const KvsTable PLAYER_TABLE = {"player", PLAYER_FIELDS, sizeof PLAYER_FIE
 // The advantage flags by their saved names, in the order they are written.
 struct Advantage {
     const char *name;
-    u8 SaveCharacter::*flag;
+    u8 Character::*flag;
 };
 static const Advantage ADVANTAGES[] = {
-    {"acute_hearing", &SaveCharacter::acute_hearing},
-    {"regenerate_health", &SaveCharacter::regenerate_health},
-    {"regenerate_sp", &SaveCharacter::regenerate_sp},
-    {"athleticism", &SaveCharacter::athleticism},
-    {"adrenaline_rush", &SaveCharacter::adrenaline_rush},
-    {"double_healing", &SaveCharacter::double_healing},
-    {"absorbs_spells", &SaveCharacter::absorbs_spells},
-    {"no_spell_point_potions", &SaveCharacter::no_spell_point_potions},
+    {"acute_hearing", &Character::acute_hearing},
+    {"regenerate_health", &Character::regenerate_health},
+    {"regenerate_sp", &Character::regenerate_sp},
+    {"athleticism", &Character::athleticism},
+    {"adrenaline_rush", &Character::adrenaline_rush},
+    {"double_healing", &Character::double_healing},
+    {"absorbs_spells", &Character::absorbs_spells},
+    {"no_spell_point_potions", &Character::no_spell_point_potions},
 };
 
 static void player_write_custom(KvsWriteContext *w, const void *record, const KvsField *f)
@@ -333,14 +333,14 @@ void kvs_read_spell(KvsReadContext *r, const IniSection *section)
     }
     spell.number = (u8)n;
     kvs_read_table(r, &SPELL_TABLE, section, &spell, spell_read_custom);
-    SaveCharacter *c = &r->state->character;
+    Character *c = &r->state->character;
     c->known_spells |= 1u << (n - 1);
     c->spells[n - 1] = spell;
 }
 
 // ---- [effect]
 
-#define EFFECT_KEY(m, key, kind, low, high) KVS_FIELD(SaveEffect, m, key, kind, KVS_ALWAYS, low, high, nullptr, nullptr)
+#define EFFECT_KEY(m, key, kind, low, high) KVS_FIELD(ActiveEffect, m, key, kind, KVS_ALWAYS, low, high, nullptr, nullptr)
 
 static const KvsField EFFECT_FIELDS[] = {
     EFFECT_KEY(spell, "spell", KVS_UINT, 1, GX_SPELLS),
@@ -360,15 +360,15 @@ static void no_custom_read(KvsReadContext *, void *, const KvsField *, const cha
 
 void kvs_write_effects(KvsWriteContext *w)
 {
-    for (const SaveEffect &e : w->state->character.effects) {
+    for (const ActiveEffect &e : w->state->character.effects) {
         if (e.spell) kvs_write_table(w, &EFFECT_TABLE, &e, no_custom_write);
     }
 }
 
 void kvs_read_effect(KvsReadContext *r, const IniSection *section)
 {
-    SaveEffect *slot = nullptr;
-    for (SaveEffect &e : r->state->character.effects) {
+    ActiveEffect *slot = nullptr;
+    for (ActiveEffect &e : r->state->character.effects) {
         if (!e.spell) {
             slot = &e;
             break;
@@ -382,7 +382,7 @@ void kvs_read_effect(KvsReadContext *r, const IniSection *section)
         kvs_error_plain(r, "[effect] at line %d has no spell", section->line);
         return;
     }
-    SaveEffect e;
+    ActiveEffect e;
     memset(&e, 0, sizeof e);
     kvs_read_table(r, &EFFECT_TABLE, section, &e, no_custom_read);
     if (!r->failed) *slot = e;

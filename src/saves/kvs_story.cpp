@@ -6,39 +6,27 @@
 #include <cstdio>
 #include <cstring>
 
-// The conversations compare variable names by this hash, so a name read
-// from a save means the variable the talk tables name.
-static u32 kvs_name_hash(const char *name)
-{
-    const u8 *p = (const u8 *)name;
-    while (*p && *p <= 32) p++;
-    if (*p == '&') p++;
-    u32 h = 0;
-    for (; *p > 32; p++) h = ((h << 4) | (h >> 28)) + (u32)toupper(*p);
-    return h;
-}
-
 // A variable's key: its name when the lookups give one that reads back as
 // the same hash, else "@" and the hash.
-static void write_variable(KvsWriteContext *w, const SaveVariable *v)
+static void write_variable(KvsWriteContext *w, const StoryVar *v)
 {
     const SaveLookups *l = w->lookups;
-    const char *name = l && l->variable_name ? l->variable_name(l->user, v->hash) : nullptr;
-    bool plain = name && name[0] && name[0] != '@' && name[0] != '[' && kvs_name_hash(name) == v->hash;
+    const char *name = l && l->variable_name ? l->variable_name(l->user, (u32)v->hash) : nullptr;
+    bool plain = name && name[0] && name[0] != '@' && name[0] != '[' && script_name_hash(name) == (u32)v->hash;
     for (const char *p = name; plain && *p; p++) plain = (u8)*p > 32 && *p != '=' && *p != '#' && *p != ';';
     if (plain) strbuf_appendf(w->out, "%s = %d\n", name, v->value);
-    else strbuf_appendf(w->out, "@%u = %d\n", v->hash, v->value);
+    else strbuf_appendf(w->out, "@%u = %d\n", (u32)v->hash, v->value);
 }
 
 static u32 read_variable_hash(KvsReadContext *r, const IniKey *key)
 {
-    if (key->name[0] != '@') return kvs_name_hash(key->name);
+    if (key->name[0] != '@') return script_name_hash(key->name);
     return (u32)kvs_parse_range(r, key->name + 1, 0, KVS_U32_MAX);
 }
 
 void kvs_write_story(KvsWriteContext *w)
 {
-    const SaveStoryVars *v = &w->state->story_vars;
+    const StoryVars *v = &w->state->story_vars;
     ini_write_section(w->out, "dialogue");
     char visits[KVS_LIST_TEXT];
     u32 n = 0;
@@ -49,8 +37,8 @@ void kvs_write_story(KvsWriteContext *w)
     }
 
     ini_write_section(w->out, "variables");
-    if (v->global_count > SAVE_VARIABLES) w->refused = 1;
-    for (u32 i = 0; i < v->global_count && i < SAVE_VARIABLES; i++) {
+    if ((u32)v->global_count > SAVE_VARIABLES) w->refused = 1;
+    for (u32 i = 0; i < (u32)v->global_count && i < SAVE_VARIABLES; i++) {
         // A hash twice would read back as one variable.
         for (u32 j = 0; j < i; j++) {
             if (v->globals[j].hash == v->globals[i].hash) w->refused = 1;
@@ -58,11 +46,11 @@ void kvs_write_story(KvsWriteContext *w)
         write_variable(w, &v->globals[i]);
     }
 
-    for (const SaveSpeaker &s : v->speakers) {
+    for (const StorySpeaker &s : v->speakers) {
         if (!s.id) continue;
         ini_write_section(w->out, "locals");
-        ini_write_keyf(w->out, "id", nullptr, "%u", s.id);
-        for (const SaveVariable &local : s.locals) {
+        ini_write_keyf(w->out, "id", nullptr, "%u", (u32)s.id);
+        for (const StoryVar &local : s.locals) {
             if (local.hash) write_variable(w, &local);
         }
     }
@@ -115,33 +103,33 @@ void kvs_read_dialogue(KvsReadContext *r, const IniSection *section)
 
 void kvs_read_variables(KvsReadContext *r, const IniSection *section)
 {
-    SaveStoryVars *v = &r->state->story_vars;
+    StoryVars *v = &r->state->story_vars;
     for (u32 k = 0; k < section->key_count && !r->failed; k++) {
         const IniKey *key = &section->keys[k];
         r->current_key = key;
         u32 hash = read_variable_hash(r, key);
         i32 value = (i32)kvs_parse_range(r, key->value, KVS_I32_MIN, KVS_I32_MAX);
         if (r->failed) break;
-        SaveVariable *slot = nullptr;
-        for (u32 i = 0; i < v->global_count && !slot; i++) {
-            if (v->globals[i].hash == hash) slot = &v->globals[i];
+        StoryVar *slot = nullptr;
+        for (u32 i = 0; i < (u32)v->global_count && !slot; i++) {
+            if ((u32)v->globals[i].hash == hash) slot = &v->globals[i];
         }
         if (!slot) {
-            if (v->global_count == SAVE_VARIABLES) {
+            if ((u32)v->global_count == SAVE_VARIABLES) {
                 kvs_error(r, "more than %u variables", SAVE_VARIABLES);
                 break;
             }
             slot = &v->globals[v->global_count++];
         }
-        slot->hash = hash;
+        slot->hash = (i32)hash;
         slot->value = value;
     }
 }
 
 void kvs_read_locals(KvsReadContext *r, const IniSection *section)
 {
-    SaveSpeaker *speaker = nullptr;
-    for (SaveSpeaker &s : r->state->story_vars.speakers) {
+    StorySpeaker *speaker = nullptr;
+    for (StorySpeaker &s : r->state->story_vars.speakers) {
         if (!s.id) {
             speaker = &s;
             break;
@@ -162,7 +150,7 @@ void kvs_read_locals(KvsReadContext *r, const IniSection *section)
         const IniKey *key = &section->keys[k];
         r->current_key = key;
         if (!strcmp(key->name, "id")) {
-            speaker->id = (u32)kvs_parse_range(r, key->value, 0, KVS_U32_MAX);
+            speaker->id = (i32)kvs_parse_range(r, key->value, 0, KVS_U32_MAX);
             continue;
         }
         u32 hash = read_variable_hash(r, key);
@@ -172,7 +160,7 @@ void kvs_read_locals(KvsReadContext *r, const IniSection *section)
             kvs_error(r, "a speaker has at most %u variables", SAVE_SPEAKER_VARIABLES);
             break;
         }
-        speaker->locals[used].hash = hash;
+        speaker->locals[used].hash = (i32)hash;
         speaker->locals[used].value = value;
         used++;
     }

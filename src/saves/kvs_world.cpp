@@ -40,13 +40,13 @@ static u32 parse_thing_kind(KvsReadContext *r, const char *value)
 static const KvsField ITEM_FIELDS[] = {
     ITEM_KEY(id, "id", KVS_UINT, KVS_ALWAYS, 0, KVS_U32_MAX),
     KVS_CUSTOM_KEY("base"),
-    ITEM_KEY(material, "material", KVS_UINT, KVS_IF_SET, 0, 65535),
-    ITEM_KEY(magic, "magic", KVS_INT, KVS_IF_SET, KVS_I32_MIN, KVS_I32_MAX),
-    ITEM_KEY(number, "number", KVS_INT, KVS_IF_SET, KVS_I32_MIN, KVS_I32_MAX),
-    ITEM_KEY(quantity, "quantity", KVS_INT, KVS_IF_NOT_ONE, 1, 1000000),
-    ITEM_KEY(condition, "condition", KVS_INT, KVS_ALWAYS, KVS_I32_MIN, KVS_I32_MAX),
-    ITEM_KEY(condition_max, "condition_max", KVS_INT, KVS_ALWAYS, KVS_I32_MIN, KVS_I32_MAX),
-    ITEM_KEY(picture, "picture", KVS_STRING, KVS_IF_SET, 0, SAVE_PICTURE_SIZE - 1),
+    ITEM_KEY(desc.material, "material", KVS_UINT, KVS_IF_SET, 0, 65535),
+    ITEM_KEY(desc.magic, "magic", KVS_INT, KVS_IF_SET, KVS_I32_MIN, KVS_I32_MAX),
+    ITEM_KEY(desc.number, "number", KVS_INT, KVS_IF_SET, KVS_I32_MIN, KVS_I32_MAX),
+    ITEM_KEY(desc.quantity, "quantity", KVS_INT, KVS_IF_NOT_ONE, 1, 1000000),
+    ITEM_KEY(desc.condition, "condition", KVS_INT, KVS_ALWAYS, KVS_I32_MIN, KVS_I32_MAX),
+    ITEM_KEY(desc.condition_max, "condition_max", KVS_INT, KVS_ALWAYS, KVS_I32_MIN, KVS_I32_MAX),
+    ITEM_KEY(desc.picture, "picture", KVS_STRING, KVS_IF_SET, 0, SAVE_PICTURE_SIZE - 1),
     KVS_CUSTOM_KEY("where"),
     KVS_CUSTOM_KEY("pos"),
     ITEM_KEY(worn, "worn", KVS_BOOL, KVS_IF_SET, 0, 1),
@@ -86,10 +86,10 @@ static void item_write_custom(KvsWriteContext *w, const void *record, const KvsF
     u32 ref;
     SaveItemWhere where = item_write_where(w->state, item, &ref);
     if (!strcmp(f->key, "base")) {
-        if (item->base >= SAVE_ITEM_BASES) w->refused = 1;
-        const ItemType *type = w->lookups && w->lookups->base_item ? w->lookups->base_item(w->lookups->user, item->base)
+        if (item->desc.base >= SAVE_ITEM_BASES) w->refused = 1;
+        const ItemType *type = w->lookups && w->lookups->base_item ? w->lookups->base_item(w->lookups->user, item->desc.base)
                                                                    : nullptr;
-        kvs_write_comment_key(w, "base", type ? type->name : nullptr, "%u", item->base);
+        kvs_write_comment_key(w, "base", type ? type->name : nullptr, "%u", item->desc.base);
     } else if (!strcmp(f->key, "where")) {
         if (where == SAVE_WHERE_ITEM || where == SAVE_WHERE_OBJECT || where == SAVE_WHERE_MONSTER) {
             ini_write_keyf(w->out, "where", nullptr, "%s %u", WHERE_WORDS[where], ref);
@@ -143,7 +143,7 @@ static void item_read_where(KvsReadContext *r, SaveItem *item, u32 index, const 
 static void item_read_custom(KvsReadContext *r, void *record, const KvsField *f, const char *value)
 {
     SaveItem *item = (SaveItem *)record;
-    if (!strcmp(f->key, "base")) item->base = item_parse_base(r, value);
+    if (!strcmp(f->key, "base")) item->desc.base = item_parse_base(r, value);
     else if (!strcmp(f->key, "where")) item_read_where(r, item, r->element, value);
     else if (!strcmp(f->key, "pos")) kvs_parse_vec3(r, value, item->pos);
     else item->level = kvs_parse_level(r, value);
@@ -153,7 +153,7 @@ void kvs_read_item(KvsReadContext *r, const IniSection *section, u32 index)
 {
     SaveItem *item = &r->state->items[index];
     memset(item, 0, sizeof *item);
-    item->quantity = 1;
+    item->desc.quantity = 1;
     item->level = -1;
     item->where = SAVE_WHERE_CARRIED;
     if (!kvs_find_key(section, "base")) {

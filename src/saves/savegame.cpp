@@ -9,14 +9,8 @@
 void savegame_defaults(SaveState *state)
 {
     memset(state, 0, sizeof *state);
-    SaveCharacter *c = &state->character;
-    for (i32 &a : c->attributes) a = 50;
-    for (i32 &s : c->skills) s = 50;
-    c->level = 1;
-    c->health = c->health_max = 50;
-    c->spell_points = c->spell_points_max = 50;
-    for (i8 &s : c->class_skills) s = -1;
-    c->magery = 256;
+    player_reset_defaults(&state->character);
+    dialogue_vars_clear(&state->story_vars);
     state->forbidden_weapons = 0;
     state->armour = 3;
     state->material = 9;
@@ -25,7 +19,7 @@ void savegame_defaults(SaveState *state)
 
 // What a read settles after the last section; the writer settles the same
 // first, so what it writes reads back as itself.
-static void savegame_settle(SaveCharacter *c)
+static void savegame_settle(Character *c)
 {
     if (c->spell_points > c->spell_points_max) c->spell_points = c->spell_points_max;
     for (u8 &h : c->hotkeys) {

@@ -12,27 +12,29 @@
 #include "gamedata/creatures.h"
 #include "gamedata/item_tables.h"
 #include "gamedata/spells.h"
+#include "world/character.h"
+#include "world/dialogue.h"
+#include "world/items.h"
 #include "world/play.h"
 
 constexpr i32 SAVE_VERSION = 2;
 constexpr u32 SAVE_NAME_SIZE = 32;         // save name, level and campaign names
 constexpr u32 SAVE_PLAYER_NAME_SIZE = 33;  // the player's name: 32 characters
-constexpr u32 SAVE_CLASS_SIZE = 24;
-constexpr u32 SAVE_PICTURE_SIZE = 10;
+constexpr u32 SAVE_CLASS_SIZE = CHARACTER_CLASS_NAME;
+constexpr u32 SAVE_PICTURE_SIZE = ITEM_PICTURE_SIZE;
 constexpr u32 SAVE_OTHER_LEVELS = 32;
 constexpr u32 SAVE_OTHER_LEVEL_TEXT = 47;  // "%s monsters" of an other_level value
 constexpr u32 SAVE_SIGILS = 64;
 constexpr u32 SAVE_LEAVING = 8;
-constexpr u32 SAVE_ATTRIBUTES = 8;
-constexpr u32 SAVE_SKILLS = 21;
-constexpr u32 SAVE_CLASS_SKILLS = 12;
-constexpr u32 SAVE_HOTKEYS = 8;
-constexpr u32 SAVE_EFFECTS = 32;
-constexpr u32 SAVE_EFFECT_POOLS = 3;
-constexpr u32 SAVE_VARIABLES = 256;
-constexpr u32 SAVE_SPEAKERS = 256;
-constexpr u32 SAVE_SPEAKER_VARIABLES = 8;
-constexpr u32 SAVE_VISITS = 16;
+constexpr u32 SAVE_ATTRIBUTES = CHARACTER_ATTRIBUTES;
+constexpr u32 SAVE_SKILLS = CHARACTER_SKILLS;
+constexpr u32 SAVE_CLASS_SKILLS = CHARACTER_CLASS_SKILLS;
+constexpr u32 SAVE_HOTKEYS = CHARACTER_HOTKEYS;
+constexpr u32 SAVE_EFFECTS = CHARACTER_EFFECTS;
+constexpr u32 SAVE_VARIABLES = STORY_GLOBALS;
+constexpr u32 SAVE_SPEAKERS = STORY_SPEAKERS;
+constexpr u32 SAVE_SPEAKER_VARIABLES = STORY_LOCALS;
+constexpr u32 SAVE_VISITS = STORY_CREATURE_CODES;
 constexpr u32 SAVE_AUTOMAP_COLUMNS = 40;
 constexpr u32 SAVE_AUTOMAP_ROWS = 30;
 constexpr u32 SAVE_AUTOMAP_CELLS = SAVE_AUTOMAP_COLUMNS * SAVE_AUTOMAP_ROWS;
@@ -54,72 +56,8 @@ enum : SaveItemWhere {
     SAVE_WHERE_NOWHERE = 5,
 };
 
-// One active effect of the character.
-struct SaveEffect {
-    u8 spell;  // 0: a free slot
-    u8 icon;
-    u32 flags;
-    u32 until;
-    i32 tick_damage;
-    u32 tick_ms;
-    u32 tick_last;
-    i32 attributes[SAVE_ATTRIBUTES];
-    i32 pools[SAVE_EFFECT_POOLS];
-};
-
-// The player's character as a save carries it; what the world recomputes
-// every frame (bonuses, effect flags, the pools' sums) is not here.
-struct SaveCharacter {
-    i32 attributes[SAVE_ATTRIBUTES];
-    i32 skills[SAVE_SKILLS];
-    i32 skill_uses[SAVE_SKILLS];
-    i32 points;
-    i32 level;
-    i32 health, health_max;
-    i32 spell_points, spell_points_max;
-    u8 no_spell_point_potions, double_healing, absorbs_spells;
-    u8 resists, immune, low_tolerance, critical_weakness;
-    u32 known_spells;  // bit n-1: spell n is in spells[n-1]
-    SpellRecord spells[GX_SPELLS];
-    u8 hotkeys[SAVE_HOTKEYS];
-    SaveEffect effects[SAVE_EFFECTS];
-    i32 shield;
-    u32 confused_until;
-    u8 anchor_set;
-    f32 anchor[3];
-    u32 water_breathing_until;
-    char class_name[SAVE_CLASS_SIZE];
-    i8 class_skills[SAVE_CLASS_SKILLS];  // -1: an empty slot
-    i32 magery;
-    u8 acute_hearing, regenerate_health, regenerate_sp, athleticism, adrenaline_rush;
-};
-
-struct SaveVariable {
-    u32 hash;
-    i32 value;
-};
-
-struct SaveSpeaker {
-    u32 id;  // 0: a free slot
-    SaveVariable locals[SAVE_SPEAKER_VARIABLES];  // hash 0: unused
-};
-
-struct SaveStoryVars {
-    SaveVariable globals[SAVE_VARIABLES];
-    u32 global_count;
-    SaveSpeaker speakers[SAVE_SPEAKERS];
-    u8 visits[SAVE_VISITS];
-};
-
 struct SaveItem {
-    u16 base;
-    u16 material;
-    i32 magic;
-    i32 number;
-    i32 quantity;
-    i32 condition;
-    i32 condition_max;
-    char picture[SAVE_PICTURE_SIZE];
+    ItemDesc desc;
     u32 id;
     SaveItemWhere where;
     u32 where_value;  // items: index in items; monsters: index in monsters; objects: level-file id
@@ -157,7 +95,7 @@ struct SaveState {
     u8 female;
     i32 race;  // 0..5: aw br no hi dk wd
     u8 hair, eyes, mouth;
-    SaveCharacter character;
+    Character character;
     u8 forbidden_weapons, armour, material;
     f32 pos[3];
     i32 yaw, pitch;
@@ -173,7 +111,7 @@ struct SaveState {
     u32 ride;
     u8 level_automap_present;
     u8 level_automap[SAVE_AUTOMAP_CELLS];
-    SaveStoryVars story_vars;
+    StoryVars story_vars;
     SaveLeaving leaving[SAVE_LEAVING];
     u32 sigil_ids[SAVE_SIGILS];
     i32 sigil_levels[SAVE_SIGILS];

@@ -70,7 +70,7 @@ void fill_full(Fixture &f)
     s->hair = 255;
     s->eyes = 3;
     s->mouth = 0;
-    SaveCharacter *c = &s->character;
+    Character *c = &s->character;
     for (u32 i = 0; i < SAVE_ATTRIBUTES; i++) c->attributes[i] = (i32)(i * 140);
     for (u32 i = 0; i < SAVE_SKILLS; i++) {
         c->skills[i] = (i32)(1000 - i);
@@ -98,7 +98,7 @@ void fill_full(Fixture &f)
     }
     for (u32 i = 0; i < SAVE_HOTKEYS; i++) c->hotkeys[i] = (u8)(i * 4);
     for (u32 i = 0; i < SAVE_EFFECTS; i++) {
-        SaveEffect *e = &c->effects[i];
+        ActiveEffect *e = &c->effects[i];
         e->spell = (u8)(i % 31 + 1);
         e->icon = 26;
         e->flags = 0x80000000u | i;
@@ -159,25 +159,25 @@ void fill_full(Fixture &f)
     // holds, one nowhere.
     auto item = [&](u32 id, SaveItemWhere where, u32 value, i32 level) {
         SaveItem it = {};
-        it.base = (u16)(id % SAVE_ITEM_BASES);
+        it.desc.base = (u16)(id % SAVE_ITEM_BASES);
         it.id = id;
         it.where = where;
         it.where_value = value;
         it.level = level;
-        it.quantity = 1;
-        it.condition = 10;
-        it.condition_max = 20;
+        it.desc.quantity = 1;
+        it.desc.condition = 10;
+        it.desc.condition_max = 20;
         f.items.push_back(it);
         return &f.items.back();
     };
     item(1000000, SAVE_WHERE_CARRIED, 0, -1)->worn = 1;
     SaveItem *bag = item(1000001, SAVE_WHERE_CARRIED, 0, -1);
     bag->secondary = 1;
-    bag->material = 65535;
-    bag->magic = -9;
-    bag->number = 9052;
-    bag->quantity = 1000000;
-    snprintf(bag->picture, sizeof bag->picture, "#pict\\re");
+    bag->desc.material = 65535;
+    bag->desc.magic = -9;
+    bag->desc.number = 9052;
+    bag->desc.quantity = 1000000;
+    snprintf(bag->desc.picture, sizeof bag->desc.picture, "#pict\\re");
     item(1000002, SAVE_WHERE_ITEM, 1, -1);
     item(1000003, SAVE_WHERE_ITEM, 2, -1);
     item(77, SAVE_WHERE_OBJECT, 4000000000u, -1);
@@ -223,12 +223,12 @@ void fill_full(Fixture &f)
     for (u32 a = 0; a < SAVE_AUTOMAP_AREAS; a++) {
         for (u32 i = 0; i < SAVE_AUTOMAP_CELLS; i++) s->table_automap[a][i] = (i + a) % 7 == 0;
     }
-    SaveStoryVars *v = &s->story_vars;
-    for (u32 i = 0; i < SAVE_VARIABLES; i++) v->globals[i] = {4294967295u - i, (i32)i - 128};
+    StoryVars *v = &s->story_vars;
+    for (u32 i = 0; i < SAVE_VARIABLES; i++) v->globals[i] = {(i32)(4294967295u - i), (i32)i - 128};
     v->global_count = SAVE_VARIABLES;
     for (u32 i = 0; i < SAVE_SPEAKERS; i++) {
-        v->speakers[i].id = 4294967295u - i;
-        for (u32 k = 0; k < SAVE_SPEAKER_VARIABLES; k++) v->speakers[i].locals[k] = {k + 1, -(i32)k};
+        v->speakers[i].id = (i32)(4294967295u - i);
+        for (u32 k = 0; k < SAVE_SPEAKER_VARIABLES; k++) v->speakers[i].locals[k] = {(i32)k + 1, -(i32)k};
     }
     for (u32 i = 0; i < SAVE_VISITS; i++) v->visits[i] = (u8)(i * 17);
     for (u32 i = 0; i < SAVE_LEAVING; i++) s->leaving[i] = {4294967295u - i, 4000000000u + i};
@@ -317,8 +317,8 @@ TEST_F(ReadFixture, FullStateIsAFixpoint)
         EXPECT_EQ(b->items[i].where_value, a->items[i].where_value) << i;
         EXPECT_EQ(b->items[i].level, a->items[i].level) << i;
     }
-    EXPECT_STREQ(b->items[1].picture, "#pict\\re");
-    EXPECT_EQ(b->items[1].quantity, 1000000);
+    EXPECT_STREQ(b->items[1].desc.picture, "#pict\\re");
+    EXPECT_EQ(b->items[1].desc.quantity, 1000000);
     ASSERT_EQ(b->monster_count, a->monster_count);
     EXPECT_EQ(b->monsters[32].level, 31);
     EXPECT_EQ(b->monsters[0].flags, 0xdeadbeefu);
@@ -385,10 +385,10 @@ TEST_F(ReadFixture, ReadsAnotherWritersLayout)
     EXPECT_EQ(s->character.spells[2].icon, 4);
     EXPECT_EQ(s->character.spells[2].cost_skill, -1);
     ASSERT_EQ(s->item_count, 2u);
-    EXPECT_EQ(s->items[0].base, 3);
+    EXPECT_EQ(s->items[0].desc.base, 3);
     EXPECT_EQ(s->items[0].where, SAVE_WHERE_ITEM);
     EXPECT_EQ(s->items[0].where_value, 1u);
-    EXPECT_EQ(s->items[1].base, 8);
+    EXPECT_EQ(s->items[1].desc.base, 8);
     EXPECT_EQ(s->items[1].where, SAVE_WHERE_CARRIED);
     ASSERT_EQ(s->story_vars.global_count, 2u);  // Quest and quest are one name
     EXPECT_EQ(s->story_vars.globals[0].value, 4);
@@ -542,12 +542,12 @@ TEST(SaveWrite, RefusesWhatTheReaderWouldRefuse)
     } cases[] = {
         {"no stage", [](Fixture &f) { f.state->level_number = 0; }},
         {"a stage past 99", [](Fixture &f) { f.state->level_number = 100; }},
-        {"a quantity past its limit", [](Fixture &f) { f.items[0].quantity = 1000001; }},
+        {"a quantity past its limit", [](Fixture &f) { f.items[0].desc.quantity = 1000001; }},
         {"an item of an unnamed level", [](Fixture &f) { f.items[0].level = 32; }},
         {"an other level with a blank", [](Fixture &f) { f.state->other_level_names[3][2] = ' '; }},
         {"two other levels of one name", [](Fixture &f) { strcpy(f.state->other_level_names[3], f.state->other_level_names[4]); }},
         {"a position that is not a number", [](Fixture &f) { f.state->pos[0] = NAN; }},
-        {"a base past the tables", [](Fixture &f) { f.items[0].base = 43; }},
+        {"a base past the tables", [](Fixture &f) { f.items[0].desc.base = 43; }},
         {"a yaw past a turn", [](Fixture &f) { f.state->yaw = 2048; }},
         {"a variable twice", [](Fixture &f) { f.state->story_vars.globals[1].hash = f.state->story_vars.globals[0].hash; }},
     };
