@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "frontend/game.h"
 #include "frontend/main_loop.h"
+#include "frontend/savegame_game.h"
 #include "frontend/modes.h"
 #include "frontend/options.h"
 #include "frontend/settings.h"
@@ -321,10 +322,7 @@ int app_main(int argc, char **argv)
 
     g_game.mode = GAME_MODE_QUIT;
     if (options.load) {
-        // Saved games come with their own reader; until then no save loads.
-        fprintf(stderr, "velmorane: cannot load the saved game in %s: %s\n", options.load,
-                status_text(STATUS_UNSUPPORTED));
-        return APP_EXIT_FATAL;
+        if (!savegame_load(options.load)) return APP_EXIT_FATAL;
     } else if (options.level) {
         mode_enter_level(options.level, -1, 0);
     } else if (options.no_intro) {

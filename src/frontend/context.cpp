@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/strings.h"
 #include "frontend/game.h"
+#include "frontend/savegame_game.h"
 
 static constexpr i32 BOOK_NUMBER_LIMIT = 1000;
 static constexpr f32 DROP_ABOVE_GROUND = 4.0f;
@@ -37,6 +38,20 @@ void messages_post_cb_items(void *user, const char *text)
 void messages_post_cb_dialogue(void *user, const char *text)
 {
     post_to(user, text);
+}
+
+void context_build_savescreen(SavescreenContext *ctx)
+{
+    memset(ctx, 0, sizeof *ctx);
+    ctx->resources = g_game.resources;
+    for (u32 i = 0; i < SAVESCREEN_FONTS && i < GAME_FONT_COUNT; i++)
+        ctx->fonts[i] = g_game.font_loaded[i] ? &g_game.fonts[i] : nullptr;
+    ctx->saves_folder = savegame_saves_folder();
+    ctx->install_folder = g_game.install.folder[0] ? g_game.install.folder : nullptr;
+    ctx->ticks_ms = SDL_GetTicks();
+    ctx->double_click_ms = controls_double_click_ms(&g_game.controls);
+    ctx->post_message = messages_post_cb;
+    ctx->user = &g_game;
 }
 
 void game_post_message(const char *text)

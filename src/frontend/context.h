@@ -17,6 +17,7 @@
 #include "world/items.h"
 #include "frontend/panels.h"
 #include "frontend/spellbook_screen.h"
+#include "frontend/savescreen.h"
 
 constexpr u32 INVENTORY_IMAGE_COUNT = 8;  // filt00..05, point0, point1
 
@@ -67,6 +68,8 @@ void messages_post_cb_dialogue(void *user, const char *text);
 void context_build_panels(PanelContext *ctx);
 // The spell book's context: the character, the stage, the book's pictures.
 void context_build_spellbook(SpellbookContext *ctx);
+// The save screen's context: fonts, images, the two saves folders, the clock.
+void context_build_savescreen(SavescreenContext *ctx);
 // Marks the automap cells around the player seen, in the area in play.
 void context_mark_automap_seen();
 // Posts a message from the spine itself.

@@ -12,6 +12,7 @@
 #include "frontend/hud.h"
 #include "frontend/spellbook_screen.h"
 #include "frontend/panels.h"
+#include "frontend/savescreen.h"
 #include "fs/install.h"
 #include "audio/device.h"
 #include "audio/sound.h"
@@ -147,6 +148,8 @@ struct Game {
     Controls saved_controls;
     u8 bindings_changed[CONTROL_ACTION_COUNT];
     PanelState panels;          // the in-game pages and the screen settings
+    SavescreenState savescreen; // the save and load screen
+    u8 thumbnail[THUMB_RAW_BYTES];  // the picture a save made now carries, taken as the save screen opens
     u32 frame_rate_cap;         // frames a second at most (settings.ini), 0 no cap
     u8 restore_mouse;           // a screen opened from play freed the captured mouse
     Hud hud;                    // the bar along the bottom of play

@@ -1,13 +1,16 @@
 #include "frontend/main_loop.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/log.h"
+#include "core/path.h"
 #include "frontend/app.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/modes.h"
 #include "frontend/play_overlay.h"
+#include "frontend/savegame_game.h"
 #include "frontend/view.h"
 #include "render/gl.h"
 #include "render/view_rect.h"
@@ -137,6 +140,21 @@ static bool play_screens_frame(int w, int h, f64 t)
         ItemContext items;
         context_build_items(&items);
         inventory_screen_draw(&g_game.inventory_screen, &items, w, h, SDL_GetTicks());
+        draw_messages();
+        overlay_present(g_game.overlay, w, h);
+        g_game.overlay_dirty = 1;
+        return true;
+    }
+    if (g_game.savescreen.open) {
+        play_clock_stop(&g_game.play);
+        SavescreenContext ctx;
+        context_build_savescreen(&ctx);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        overlay_clear(g_game.overlay);
+        savescreen_draw(&g_game.savescreen, &ctx, g_game.overlay);
         draw_messages();
         overlay_present(g_game.overlay, w, h);
         g_game.overlay_dirty = 1;
@@ -362,6 +380,48 @@ static void event_layout_point(const SDL_Event *e, i32 *x, i32 *y)
         input_window_to_virtual(g_game.window, e->button.x, e->button.y, x, y);
 }
 
+// The save screen over play; the mouse stays free while it is open. Its
+// thumbnail is the view as it stands, drawn again without the page.
+static void savescreen_enter(SavescreenMode mode)
+{
+    if (!g_game.overlay) {
+        mouse_restore();
+        return;
+    }
+    if (mode == SAVESCREEN_SAVE) {
+        int w = 0, h = 0;
+        if (g_game.window) SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
+        if (w > 0 && h > 0) view_draw(w, h, (f64)SDL_GetTicksNS() / 1e9);
+        savegame_take_thumbnail();
+        if (g_game.window) SDL_StartTextInput(g_game.window);
+    }
+    SavescreenContext ctx;
+    context_build_savescreen(&ctx);
+    savescreen_open(&g_game.savescreen, &ctx, mode);
+    g_game.overlay_dirty = 1;
+}
+
+static void savescreen_event(const SDL_Event *e)
+{
+    i32 x, y;
+    event_layout_point(e, &x, &y);
+    SavescreenContext ctx;
+    context_build_savescreen(&ctx);
+    SavescreenResult r = savescreen_handle_event(&g_game.savescreen, &ctx, e, x, y);
+    g_game.overlay_dirty = 1;
+    if (g_game.savescreen.open) return;
+    if (g_game.window) SDL_StopTextInput(g_game.window);
+    mouse_restore();
+    if (r == SAVESCREEN_DO_SAVE) {
+        savegame_save(g_game.savescreen.selected, g_game.savescreen.typed_name);
+    } else if (r == SAVESCREEN_DO_LOAD) {
+        char text[PATH_BUFFER_SIZE];
+        if (g_game.savescreen.old_saves) snprintf(text, sizeof text, "%d", g_game.savescreen.selected);
+        else savescreen_slot_dir(ctx.saves_folder ? ctx.saves_folder : "", g_game.savescreen.selected, text, sizeof text);
+        if (!savegame_load(text)) game_post_message("The saved game cannot be loaded.");
+    }
+}
+
 static void panel_command(PanelCommand command)
 {
     switch (command) {
@@ -385,9 +445,7 @@ static void panel_command(PanelCommand command)
         break;
     case PANEL_CMD_LOAD_SCREEN:
     case PANEL_CMD_SAVE_SCREEN:
-        // The save and load screen opens here once saved games exist; until
-        // then the page has closed and play goes on.
-        mouse_restore();
+        savescreen_enter(command == PANEL_CMD_SAVE_SCREEN ? SAVESCREEN_SAVE : SAVESCREEN_LOAD);
         break;
     case PANEL_CMD_SETTINGS_CHANGED:
     case PANEL_CMD_CONTROLS_CHANGED:
@@ -492,10 +550,14 @@ void event_dispatch(const SDL_Event *e)
         break;
     case GAME_MODE_PLAY:
         // The open screens take their events first (the inventory, the
-        // panel page, the spell book; the save screen, dialogue and teleport
-        // map join as they arrive); then the play controls.
+        // save screen, the panel page, the spell book; dialogue and the
+        // teleport map join as they arrive); then the play controls.
         if (g_game.inventory_screen.open) {
             inventory_event(e);
+            break;
+        }
+        if (g_game.savescreen.open) {
+            savescreen_event(e);
             break;
         }
         if (g_game.panels.state != PANEL_NONE) {

@@ -153,6 +153,27 @@ Status savegame_read(const char *text, u64 length, const SpellRecord *spells, co
 // The character and story defaults a read starts from.
 void savegame_defaults(SaveState *state);
 
+// ---- savegame_stage.cpp: the world into a save and back
+
+// Reads and parses a level file as the live scene reads it (filtered by the
+// scene's mode), so object indexes mean the same objects.
+typedef Status (*SaveLevelReader)(void *user, const char *name, Arena *arena, LevelFile *level);
+
+// Appends the snapshot's objects, controllers and opened sigils (65th and
+// later dropped) with their level; the arrays are large enough.
+void savegame_stage_kept_level(SaveState *state, const KeptSnapshot *snapshot, i32 level);
+// Clears the state to the reader's defaults and fills what the world holds:
+// the level and its stage, the clock, the pose, the story, the current
+// level's snapshot and every kept level whose file reads (one that does not
+// is left out with a warning), the ride and the leave schedule. The arrays
+// live in the arena. STATUS_OUT_OF_MEMORY when the snapshot or the arrays
+// cannot be had.
+Status savegame_stage_world(SaveState *state, PlayWorld *world, SaveLevelReader read_level, void *user, Arena *arena);
+// Over the saved level, just entered as its file makes it: the clock, the
+// stage, the story, the changed things, controllers and sigils, the kept
+// levels (any before are freed), the leave schedule, the pose and the ride.
+void savegame_restore_world(const SaveState *state, PlayWorld *world);
+
 // ---- savegame_commit.cpp: putting a save into its slot folder
 
 // The steps of a commit, in order; a test names one to fail or stop at.

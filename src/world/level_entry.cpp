@@ -301,13 +301,13 @@ static void place_at_arrival(PlayWorld *w, const char *path, i32 arrival)
     log_message(LOG_WARN, "%s: no arrival point %d", path, arrival);
 }
 
-static void restore_sigils(PlayWorld *w, const KeptSnapshot *k)
+void level_restore_sigils(PlayWorld *w, const u32 *ids, u32 count)
 {
     const LevelFile *level = &w->scene->level;
-    for (u32 s = 0; s < k->opened_sigil_count; s++) {
+    for (u32 s = 0; s < count; s++) {
         for (u32 i = 0; i < w->special_count; i++) {
             SpecialObject *sp = &w->specials[i];
-            if ((u32)sp->object >= level->object_count || (u32)level->objects[sp->object].id != k->opened_sigils[s])
+            if ((u32)sp->object >= level->object_count || (u32)level->objects[sp->object].id != ids[s])
                 continue;
             sp->opened = 1;
             if (w->scene->renderer) render_show_object(w->scene->renderer, (u32)sp->object, 0);
@@ -430,7 +430,7 @@ Status play_level_start(PlayWorld *w, const char *path, i32 arrival, u8 keep, co
         u32 now = play_now(w);
         level_restore_objects(w, w->restoring.objects, w->restoring.object_count, now);
         level_restore_controllers(w, w->restoring.controllers, w->restoring.controller_count);
-        restore_sigils(w, &w->restoring);
+        level_restore_sigils(w, w->restoring.opened_sigils, w->restoring.opened_sigil_count);
     }
     kept_snapshot_free(&w->restoring);
 

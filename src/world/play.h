@@ -292,6 +292,8 @@ int level_keep_snapshot(PlayWorld *world, KeptSnapshot *snapshot);
 void kept_snapshot_free(KeptSnapshot *snapshot);
 void level_restore_objects(PlayWorld *world, const KeptObject *records, u32 count, u32 now);
 void level_restore_controllers(PlayWorld *world, const KeptController *records, u32 count);
+// The sigil barriers of these level-file ids opened: hidden and passable.
+void level_restore_sigils(PlayWorld *world, const u32 *ids, u32 count);
 
 // One frame of play, dt seconds of wall time (at most 0.1 s counts).
 void play_tick(PlayWorld *world, const PlayInput *input, f64 dt);

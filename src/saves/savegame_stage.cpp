@@ -1,0 +1,241 @@
+// The world into a SaveState and back: each stage function beside its
+// unstage. What the world holds (the level, the clock, the pose, the stage,
+// the story, changed things, kept levels, the ride and the leave schedule)
+// is staged here; the game record's own parts (the player's looks, the
+// character, the automap) are the caller's.
+#include "saves/savegame.h"
+
+#include "core/log.h"
+#include "core/strings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static constexpr f32 TWO_PI = 6.28318530718f;
+static constexpr f32 TURN = 2048.0f;
+
+// ---- kept levels
+
+void savegame_stage_kept_level(SaveState *state, const KeptSnapshot *snapshot, i32 level)
+{
+    for (u32 i = 0; i < snapshot->object_count; i++) {
+        KeptObject *o = &state->objects[state->object_count++];
+        *o = snapshot->objects[i];
+        o->level = level;
+    }
+    for (u32 i = 0; i < snapshot->controller_count; i++) {
+        KeptController *c = &state->controllers[state->controller_count++];
+        *c = snapshot->controllers[i];
+        c->level = level;
+    }
+    for (u32 i = 0; i < snapshot->opened_sigil_count && state->sigil_count < SAVE_SIGILS; i++) {
+        state->sigil_ids[state->sigil_count] = snapshot->opened_sigils[i];
+        state->sigil_levels[state->sigil_count++] = level;
+    }
+}
+
+// One level's elements back into a snapshot (heap arrays, level -1).
+static int unstage_kept_level(const SaveState *state, i32 level, KeptSnapshot *snapshot)
+{
+    memset(snapshot, 0, sizeof *snapshot);
+    u32 objects = 0, controllers = 0;
+    for (u32 i = 0; i < state->object_count; i++) objects += state->objects[i].level == level;
+    for (u32 i = 0; i < state->controller_count; i++) controllers += state->controllers[i].level == level;
+    snapshot->objects = (KeptObject *)calloc(objects + 1, sizeof(KeptObject));
+    snapshot->controllers = (KeptController *)calloc(controllers + 1, sizeof(KeptController));
+    if (!snapshot->objects || !snapshot->controllers) {
+        kept_snapshot_free(snapshot);
+        return 0;
+    }
+    snapshot->object_capacity = objects + 1;
+    snapshot->controller_capacity = controllers + 1;
+    for (u32 i = 0; i < state->object_count; i++) {
+        if (state->objects[i].level != level) continue;
+        KeptObject *o = &snapshot->objects[snapshot->object_count++];
+        *o = state->objects[i];
+        o->level = -1;
+    }
+    for (u32 i = 0; i < state->controller_count; i++) {
+        if (state->controllers[i].level != level) continue;
+        KeptController *c = &snapshot->controllers[snapshot->controller_count++];
+        *c = state->controllers[i];
+        c->level = -1;
+    }
+    for (u32 i = 0; i < state->sigil_count && snapshot->opened_sigil_count < KEPT_SIGILS_MAX; i++) {
+        if (state->sigil_levels[i] == level) snapshot->opened_sigils[snapshot->opened_sigil_count++] = state->sigil_ids[i];
+    }
+    snapshot->valid = 1;
+    return 1;
+}
+
+// ---- the world
+
+// The id a thing due to leave is saved by: its level-file id; 0 when it
+// is out of range (and monsters, which the world does not hold yet).
+static u32 leaving_id(const PlayWorld *world, const LeavingEntry *e)
+{
+    const LevelFile *level = &world->scene->level;
+    if (e->kind == THING_OBJECT && e->index < level->object_count) return (u32)level->objects[e->index].id;
+    if (e->kind == THING_FLAT && e->index < level->flat_count) return (u32)level->flats[e->index].id;
+    return 0;
+}
+
+Status savegame_stage_world(SaveState *state, PlayWorld *world, SaveLevelReader read_level, void *user, Arena *arena)
+{
+    savegame_defaults(state);
+    snprintf(state->level, sizeof state->level, "%s", world->level_name);
+    const LevelsTxtEntry *campaign = world->campaign_entry;
+    if (campaign && ascii_casecmp(campaign->file, world->level_name) != 0)
+        snprintf(state->campaign, sizeof state->campaign, "%s", campaign->file);
+    state->level_number = (u32)(world->stage.level_number > 0 ? world->stage.level_number : 0);
+    state->clock = play_now(world);
+    state->captive_at = world->captive_at;
+    state->beamed = world->beamed;
+    state->pos[0] = world->body.x;
+    state->pos[1] = world->body.y;
+    state->pos[2] = world->body.z;
+    i32 yaw = (i32)std::lround(world->camera->yaw * TURN / TWO_PI);
+    state->yaw = yaw & 2047;
+    i32 pitch = (i32)std::lround(-world->camera->pitch * TURN / TWO_PI);
+    state->pitch = pitch < -1024 ? -1024 : pitch > 1023 ? 1023 : pitch;
+    state->script_progress = world->stage.script_progress;
+    state->script_done = world->stage.script_done;
+    state->story_vars = world->story;
+
+    KeptSnapshot current;
+    if (!level_keep_snapshot(world, &current)) return STATUS_OUT_OF_MEMORY;
+
+    // Kept levels whose file cannot be read are left out whole: their
+    // objects could not be named on loading either.
+    u32 slot_of[KEPT_LEVEL_SLOTS];
+    u64 objects = current.object_count, controllers = current.controller_count;
+    for (u32 k = 0; k < world->kept_level_count && k < KEPT_LEVEL_SLOTS; k++) {
+        slot_of[k] = SAVE_OTHER_LEVELS;
+        const KeptLevel *kept = &world->kept_levels[k];
+        if (state->other_level_count == SAVE_OTHER_LEVELS) continue;
+        ArenaMark mark;
+        arena_mark(&mark, arena);
+        LevelFile file;
+        Status st = read_level ? read_level(user, kept->name, arena, &file) : STATUS_NOT_FOUND;
+        arena_release(arena, &mark);
+        if (st != STATUS_OK) {
+            log_message(LOG_WARN, "save: cannot read %s: it isn't saved", kept->name);
+            continue;
+        }
+        u32 slot = state->other_level_count++;
+        slot_of[k] = slot;
+        snprintf(state->other_level_names[slot], SAVE_NAME_SIZE, "%s", kept->name);
+        state->other_level_monsters[slot] = kept->snapshot.valid;
+        objects += kept->snapshot.object_count;
+        controllers += kept->snapshot.controller_count;
+    }
+    state->objects = (KeptObject *)arena_alloc(arena, (objects + 1) * sizeof(KeptObject), 8);
+    state->controllers = (KeptController *)arena_alloc(arena, (controllers + 1) * sizeof(KeptController), 8);
+    if (!state->objects || !state->controllers) {
+        kept_snapshot_free(&current);
+        return STATUS_OUT_OF_MEMORY;
+    }
+    state->controllers_present = 1;
+    savegame_stage_kept_level(state, &current, -1);
+    kept_snapshot_free(&current);
+    for (u32 k = 0; k < world->kept_level_count && k < KEPT_LEVEL_SLOTS; k++) {
+        if (slot_of[k] < SAVE_OTHER_LEVELS) savegame_stage_kept_level(state, &world->kept_levels[k].snapshot, (i32)slot_of[k]);
+    }
+
+    const LevelFile *level = &world->scene->level;
+    if (world->riding >= 0 && (u32)world->riding < world->platform_count) {
+        i32 object = world->platforms[world->riding].object;
+        if (object >= 0 && (u32)object < level->object_count) state->ride = (u32)level->objects[object].id;
+    }
+    for (u32 i = 0; i < world->scheduled_count && i < SAVE_LEAVING; i++) {
+        state->leaving[i].id = leaving_id(world, &world->scheduled[i]);
+        state->leaving[i].when = world->scheduled[i].due;
+    }
+    return STATUS_OK;
+}
+
+static i32 find_thing(const LevelFile *level, u32 kind, u32 id)
+{
+    if (kind == THING_FLAT) {
+        for (u32 i = 0; i < level->flat_count; i++)
+            if ((u32)level->flats[i].id == id) return (i32)i;
+    } else {
+        for (u32 i = 0; i < level->object_count; i++)
+            if ((u32)level->objects[i].id == id) return (i32)i;
+    }
+    return -1;
+}
+
+void savegame_restore_world(const SaveState *state, PlayWorld *world)
+{
+    world->clock_base_ms = state->clock;
+    world->clock_start_ns = world->ticks_ns ? world->ticks_ns() : 0;
+    world->stage.level_number = (i32)state->level_number;
+    world->stage.script_progress = state->script_progress;
+    world->stage.script_done = state->script_done;
+    world->captive_at = state->captive_at;
+    world->beamed = state->beamed;
+    world->story = state->story_vars;
+
+    // The saved level was entered as its file makes it; what changed comes
+    // back over that.
+    KeptSnapshot current;
+    if (unstage_kept_level(state, -1, &current)) {
+        level_restore_objects(world, current.objects, current.object_count, state->clock);
+        if (state->controllers_present) level_restore_controllers(world, current.controllers, current.controller_count);
+        else log_message(LOG_WARN, "load: the controllers aren't in the save: they're as the level begins");
+        level_restore_sigils(world, current.opened_sigils, current.opened_sigil_count);
+        kept_snapshot_free(&current);
+    } else {
+        log_message(LOG_WARN, "load: %s's monsters and objects will be made again", state->level);
+    }
+
+    play_kept_free_all(world);
+    for (u32 slot = 0; slot < state->other_level_count && slot < KEPT_LEVEL_SLOTS; slot++) {
+        KeptLevel *k = &world->kept_levels[world->kept_level_count++];
+        memset(k, 0, sizeof *k);
+        snprintf(k->name, sizeof k->name, "%s", state->other_level_names[slot]);
+        if (state->other_level_monsters[slot] && !unstage_kept_level(state, (i32)slot, &k->snapshot))
+            log_message(LOG_WARN, "load: %s's monsters and objects will be made again", k->name);
+    }
+
+    const LevelFile *level = &world->scene->level;
+    world->scheduled_count = 0;
+    for (const SaveLeaving &l : state->leaving) {
+        if (!l.id || world->scheduled_count == LEAVING_SLOTS) continue;
+        u32 kind = THING_FLAT;
+        i32 index = find_thing(level, THING_FLAT, l.id);
+        if (index < 0) {
+            kind = THING_OBJECT;
+            index = find_thing(level, THING_OBJECT, l.id);
+        }
+        if (index < 0) continue;
+        world->scheduled[world->scheduled_count++] = LeavingEntry{kind, (u32)index, l.when};
+    }
+
+    f32 yaw = (f32)state->yaw * TWO_PI / TURN;
+    body_init(&world->body, state->pos, yaw);
+    world->camera->yaw = yaw;
+    world->camera->pitch = -(f32)state->pitch * TWO_PI / TURN;
+    world->riding = -1;
+    if (state->ride) {
+        i32 object = find_thing(level, THING_OBJECT, state->ride);
+        for (u32 p = 0; object >= 0 && p < world->platform_count; p++) {
+            Platform *pl = &world->platforms[p];
+            if (pl->object != object) continue;
+            world->riding = (i32)p;
+            world->body.x = pl->x;
+            world->body.y = pl->y;
+            world->body.z = pl->z;
+            collision_object_disable(&world->collision, object);
+            break;
+        }
+    }
+    f32 eye[3];
+    body_eye(&world->body, eye);
+    world->camera->x = eye[0];
+    world->camera->y = eye[1];
+    world->camera->z = eye[2];
+}
