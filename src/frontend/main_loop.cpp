@@ -619,7 +619,7 @@ void main_loop_run()
         SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
 
         play_cursor_arrow_update(g_game.panels.state != PANEL_NONE || g_game.spellbook_screen.open ||
-                                     g_game.inventory_screen.open);
+                                 g_game.inventory_screen.open || g_game.savescreen.open);
 
         switch (g_game.mode) {
         case GAME_MODE_VIDEO:
