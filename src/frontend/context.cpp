@@ -99,6 +99,11 @@ void context_mark_automap_seen()
                              g_game.play.body.z);
 }
 
+static void spellbook_cast_cb(void *, const SpellRecord *spell)
+{
+    play_cast_spell(&g_game.play, spell);
+}
+
 void context_build_spellbook(SpellbookContext *ctx)
 {
     memset(ctx, 0, sizeof *ctx);
@@ -113,8 +118,7 @@ void context_build_spellbook(SpellbookContext *ctx)
     memcpy(ctx->deliveries, g_game.delivery_images, sizeof ctx->deliveries);
     memcpy(ctx->elements, g_game.element_images, sizeof ctx->elements);
     ctx->post_message = messages_post_cb;
-    // Casting from the book joins here with the spells.
-    ctx->cast = nullptr;
+    ctx->cast = spellbook_cast_cb;
     ctx->user = &g_game;
 }
 

@@ -269,7 +269,10 @@ static void play_controls(const SDL_Event *e)
         play_spellbook_open();
         return;
     }
-    // The F1..F8 spell keys cast here once spells exist.
+    if (e->type == SDL_EVENT_KEY_DOWN && !e->key.repeat && e->key.key >= SDLK_F1 && e->key.key <= SDLK_F8) {
+        play_cast_hotkey(p, (u32)(e->key.key - SDLK_F1));
+        return;
+    }
     if (c->movement) {
         if (play_action(e, ACTION_SELECT) &&
             input_mouse_zone(g_game.window, hud_top(&g_game.hud), nullptr, nullptr, nullptr) == CURSOR_ZONE_CENTRE) {
@@ -281,13 +284,19 @@ static void play_controls(const SDL_Event *e)
             play_use();
             return;
         }
-        if (play_action(e, ACTION_SWING_WEAPON)) return;  // the swing's release, once combat exists
+        if (play_action(e, ACTION_SWING_WEAPON)) {
+            play_release_spell(p);  // then the swing's release, once combat exists
+            return;
+        }
     } else {
         if (play_action(e, ACTION_SELECT) && (e->type == SDL_EVENT_KEY_DOWN || relative_mouse())) {
             play_use();
             return;
         }
-        if (play_action(e, ACTION_SWING_WEAPON) && relative_mouse()) return;  // the swing's release, once combat exists
+        if (play_action(e, ACTION_SWING_WEAPON) && relative_mouse()) {
+            play_release_spell(p);  // then the swing's release, once combat exists
+            return;
+        }
     }
     if (play_action(e, ACTION_SNEAK)) {
         p->sneak = !p->sneak;

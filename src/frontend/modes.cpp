@@ -199,6 +199,30 @@ static void play_post_skill_rose(void *, u32 skill)
     if (line[0]) game_post_message(line);
 }
 
+// The game's message with its "%d" filled from the numbers in order; the
+// text is data, so it never reaches printf as a format.
+static void play_post_message_args(void *, i32 message, const i32 args[3])
+{
+    const char *format = gx_message(&g_game.messages, (u32)message);
+    if (!format[0]) return;
+    char text[512];
+    u32 n = 0, used = 0;
+    for (const char *p = format; *p && n + 12 < sizeof text; p++) {
+        if (p[0] == '%' && p[1] == 'd') {
+            n += (u32)snprintf(text + n, sizeof text - n, "%d", used < 3 ? args[used] : 0);
+            used++;
+            p++;
+        } else if (p[0] == '%' && p[1] == '%') {
+            text[n++] = '%';
+            p++;
+        } else {
+            text[n++] = *p;
+        }
+    }
+    text[n] = 0;
+    game_post_message(text);
+}
+
 static u64 play_ticks_ns()
 {
     return SDL_GetTicksNS();
@@ -211,7 +235,8 @@ static void play_bind()
     p->scene = &g_game.scene;
     p->camera = &g_game.camera;
     p->render_settings = &g_game.render_settings;
-    p->hooks = PlayHooks{nullptr, play_post_message, play_post_text, play_sound, play_start_talk, play_open_inventory, play_post_skill_rose};
+    p->hooks = PlayHooks{nullptr,         play_post_message,   play_post_text,       play_sound,
+                         play_start_talk, play_open_inventory, play_post_skill_rose, play_post_message_args};
     p->character = &g_game.character;
     p->items = &g_game.items;
     p->catalog = &g_game.item_catalog;

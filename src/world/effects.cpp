@@ -11,6 +11,7 @@ static constexpr f32 BLAST_RAISE = 40.0f;
 static constexpr f32 BLAST_REACH = 120.0f;
 static constexpr u32 MONSTERS_MAX = 255;
 static constexpr i32 CHANCE_CAP = 95;
+static constexpr u32 CAST_HAND_MAX_MS = 1000;
 
 // The effect bit each flag effect sets; 0 for the other types.
 static const u32 EFFECT_TYPE_FLAGS[EFFECT_TYPES + 1] = {
@@ -434,6 +435,9 @@ static void effects_sum(const EffectsWorld *w)
 void effects_update(const EffectsWorld *w, EffectsState *state, u32 dt, EffectMessages *messages)
 {
     effects_sum(w);
+    // The hand's picture ends its animation when it is drawn; without a
+    // picture it would never end and hold back a waiting spell's release.
+    if (state->hand_active && w->now - state->hand_start >= CAST_HAND_MAX_MS) state->hand_active = 0;
     for (SpellMissile &m : state->missiles)
         if (m.active) effects_missile_step(w, state, &m, dt, messages);
     for (DelayedBlast &b : state->blasts) {

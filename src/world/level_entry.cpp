@@ -390,6 +390,7 @@ Status play_level_start(PlayWorld *w, const char *path, i32 arrival, u8 keep, co
         return st;
     }
     w->scheduled_count = 0;
+    effects_clear(&w->effects);
     w->overlay_dirty = 1;
 
     snprintf(w->level_name, sizeof w->level_name, "%s", path);

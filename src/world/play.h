@@ -17,6 +17,7 @@
 #include "world/character.h"
 #include "world/collision.h"
 #include "world/controllers.h"
+#include "world/effects.h"
 #include "world/items.h"
 #include "world/stage.h"
 #include "world/talk.h"
@@ -157,6 +158,8 @@ struct PlayHooks {
     // its value in the high), with an item selected (-1 none).
     void (*open_inventory)(void *user, u64 place, i32 item);
     void (*post_skill_rose)(void *user, u32 skill);  // the slow tick raised a skill
+    // A message of the game's table with the numbers for its "%d".
+    void (*post_message_args)(void *user, i32 message, const i32 args[3]);
 };
 
 // What the player holds this frame, read from the bindings by the front end
@@ -191,7 +194,7 @@ struct PlayWorld {
     ItemStore *items;
     const ItemCatalog *catalog;
     const f32 *item_model_scales;  // by item model number (from the first item object)
-    RngState *rng;
+    RngState *rng;  // the game's random state; null: the world's own
     // The game clock's source in nanoseconds; tests drive their own.
     u64 (*ticks_ns)(void);
     u64 clock_start_ns;
@@ -222,6 +225,10 @@ struct PlayWorld {
     // The story so far: kept across levels for the whole game.
     StoryVars story;
     TalkCodes talk_codes;  // filled once the creature table is read
+    // The spells of the level under way: missiles, blasts, explosions, the
+    // pending spell; cleared at level entry.
+    EffectsState effects;
+    RngState spell_rng;
 
     PendingTransition transition;
     LeavingEntry scheduled[LEAVING_SLOTS];
@@ -324,6 +331,15 @@ u32 play_door_panels_open(const PlayWorld *world);
 // ends this way.
 bool play_stage1_finale(const PlayWorld *world);
 void play_thing_remove(PlayWorld *world, u32 kind, u32 index);
+// The player's spells: cast a spell of the book (1 when cast or pending),
+// cast the spell of hot key n (0..7), release a pending missile spell along
+// the view (the attack action; false when none waits), and the spells'
+// part of the frame.
+int play_cast_spell(PlayWorld *world, const SpellRecord *spell);
+int play_cast_hotkey(PlayWorld *world, u32 n);
+bool play_release_spell(PlayWorld *world);
+void play_spells_tick(PlayWorld *world, u32 ms);
+
 // A conversation with a level object or a flat (ThingKind and index), when
 // it has a speaker.
 void play_talk_start(PlayWorld *world, u32 kind, u32 index);

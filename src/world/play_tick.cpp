@@ -416,9 +416,10 @@ void play_tick(PlayWorld *w, const PlayInput *in, f64 dt)
     controller_place_collision(cs, &w->collision);
 
     // The automap marks the cells around the body seen here; then the
-    // monsters, combat and spells run (rebuilding the floor items when
-    // they changed), the ending is tested and a monster's pending talk
-    // starts.
+    // monsters and combat run (rebuilding the floor items when they
+    // changed) before the spells, the ending is tested and a monster's
+    // pending talk starts.
+    play_spells_tick(w, ms);
 
     for (u32 i = 0; i < w->scheduled_count;) {
         if (w->scheduled[i].due > now) {

@@ -711,3 +711,68 @@ TEST_F(PlayFixture, TalkingThingsStartTheirSpeakersAndTheStoryOutlivesTheLevel)
     EXPECT_EQ(story_var_get(&world.story, "Gate"), 0);
     arena_free(&arena);
 }
+
+TEST_F(PlayFixture, HotKeysCastThePlayersSpellsIntoTheLevel)
+{
+    TestLevelDesc &a = levels["a.kv6"];
+    a.floor(-1000, -1000, 1000, 1000, 0);
+    a.boxes.push_back({{-300, -300, 400}, {300, 16, 416}, "WALL", -1});  // a wall ahead
+    a.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+    Character ch;
+    player_reset_defaults(&ch);
+    ch.spell_points = ch.spell_points_max = 100;
+    ch.health = ch.health_max = 100;
+    SpellRecord bolt{}, haste{};
+    bolt.number = 18;  // damage, by missile
+    bolt.delivery = DELIVERY_MISSILE;
+    bolt.detonation = 1;
+    bolt.magnitude_min = bolt.magnitude_max = 10;
+    bolt.magnitude_level_div = 1;
+    bolt.cost = 10;
+    bolt.cost_skill = -1;
+    haste = bolt;
+    haste.number = 29;  // speed up, on oneself
+    haste.delivery = DELIVERY_SELF;
+    haste.duration_base = 1;  // 5 s
+    spellbook_add(&ch, &bolt);
+    spellbook_add(&ch, &haste);
+    ch.hotkeys[0] = 18;
+    ch.hotkeys[1] = 29;
+    ch.hotkeys[2] = 5;  // not known
+    world.character = &ch;
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    run(100);
+
+    EXPECT_EQ(play_cast_hotkey(&world, 2), 0);
+    EXPECT_EQ(play_cast_hotkey(&world, 8), 0);
+    ASSERT_EQ(play_cast_hotkey(&world, 1), 1);  // at once
+    run(20);
+    EXPECT_EQ(ch.bonuses[ATTR_SPEED], 10);
+    ASSERT_EQ(play_cast_hotkey(&world, 0), 1);  // waits for its release
+    EXPECT_EQ(ch.spell_points, 100 - spell_point_cost(&haste, 0) - spell_point_cost(&bolt, 0));
+    EXPECT_EQ(play_cast_hotkey(&world, 0), 0);  // not while the hand still casts
+    run(1000);
+    EXPECT_EQ(play_cast_hotkey(&world, 1), 0);  // another spell waits
+    g_sounds.clear();
+    EXPECT_EQ(play_cast_hotkey(&world, 0), 1);  // its own key releases it
+    ASSERT_FALSE(g_sounds.empty());
+    EXPECT_EQ(g_sounds[0], 404);
+    bool flying = false;
+    for (const SpellMissile &m : world.effects.missiles) flying |= m.active != 0;
+    EXPECT_TRUE(flying);
+    run(1000);
+    for (const SpellMissile &m : world.effects.missiles) EXPECT_FALSE(m.active);
+    bool struck = false;
+    for (i32 snd : g_sounds) struck |= snd == 409;
+    EXPECT_TRUE(struck);
+    bool at_wall = false;
+    for (const Explosion &e : world.effects.explosions) at_wall |= e.active && e.pos[2] > 300 && e.pos[2] < 420;
+    EXPECT_TRUE(at_wall);
+    EXPECT_FALSE(play_release_spell(&world));  // nothing waits now
+    run(4000);
+    EXPECT_EQ(ch.bonuses[ATTR_SPEED], 0);  // the haste ran its time
+    // Leaving the level takes its spells away.
+    ASSERT_EQ(play_cast_hotkey(&world, 0), 1);
+    ASSERT_TRUE(enter("a.kv6", 0, 1));
+    EXPECT_EQ(effects_pending(&world.effects), 1);
+}

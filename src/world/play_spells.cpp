@@ -1,0 +1,81 @@
+// The player's spells in play: the hot keys, the release of a pending
+// spell, and the spells' share of the play tick. The effects engine works on
+// an EffectsWorld made here from the play world for each call; what it
+// reports goes out through the play hooks.
+#include <cstring>
+
+#include "world/play.h"
+
+static EffectsWorld effects_world_of(PlayWorld *w)
+{
+    EffectsWorld e{};
+    e.character = w->character;
+    e.body = &w->body;
+    e.yaw = w->camera ? w->camera->yaw : 0;
+    e.pitch = w->camera ? w->camera->pitch : 0;
+    // The monsters join here once the monster population exists.
+    e.collision = w->level_ready ? &w->collision : nullptr;
+    e.rng = w->rng ? w->rng : &w->spell_rng;
+    e.now = play_now(w);
+    e.stage = w->stage.level_number;
+    return e;
+}
+
+static void report(PlayWorld *w, const EffectMessages *m)
+{
+    for (u32 i = 0; i < m->count; i++) {
+        const EffectMessage *e = &m->list[i];
+        if (e->kind == EFFECT_MESSAGE_SOUND && e->value > 0 && w->hooks.play_sound)
+            w->hooks.play_sound(w->hooks.user, e->value, 0, e->position);
+        else if (e->kind == EFFECT_MESSAGE_TEXT && w->hooks.post_message_args)
+            w->hooks.post_message_args(w->hooks.user, e->value, e->args);
+        else if (e->kind == EFFECT_MESSAGE_TEXT && w->hooks.post_message)
+            w->hooks.post_message(w->hooks.user, e->value);
+    }
+}
+
+int play_cast_spell(PlayWorld *w, const SpellRecord *spell)
+{
+    if (!w->character || !spell || w->dead) return 0;
+    EffectsWorld e = effects_world_of(w);
+    EffectMessages m{};
+    int r = effect_cast_player(&e, &w->effects, spell, &m);
+    report(w, &m);
+    return r;
+}
+
+bool play_release_spell(PlayWorld *w)
+{
+    if (!w->character || w->dead || !w->effects.has_pending || w->effects.pending.spell.delivery == DELIVERY_TOUCH)
+        return false;
+    EffectsWorld e = effects_world_of(w);
+    EffectMessages m{};
+    effect_release_ranged(&e, &w->effects, &m);
+    report(w, &m);
+    return true;
+}
+
+int play_cast_hotkey(PlayWorld *w, u32 n)
+{
+    Character *ch = w->character;
+    if (!ch || n >= CHARACTER_HOTKEYS || w->dead) return 0;
+    u32 s = ch->hotkeys[n];
+    if (s < 1 || s > GX_SPELLS || !(ch->known_spells & (1u << (s - 1)))) return 0;
+    EffectsState *st = &w->effects;
+    if (st->has_pending && !st->hand_active) {
+        // The key of the spell waiting for its release releases it.
+        if (st->pending.spell.number == s) return play_release_spell(w) ? 1 : 0;
+        return 0;
+    }
+    if (!effects_pending(st)) return 0;
+    return play_cast_spell(w, &ch->spells[s - 1]);
+}
+
+void play_spells_tick(PlayWorld *w, u32 ms)
+{
+    if (!w->character) return;
+    EffectsWorld e = effects_world_of(w);
+    EffectMessages m{};
+    effects_update(&e, &w->effects, ms, &m);
+    report(w, &m);
+}
