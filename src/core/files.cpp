@@ -181,6 +181,23 @@ static void sync_parent_folder(const char *folder)
     close(fd);
 }
 
+// Writes the bytes to the open temporary and closes it.
+static bool fill_temporary(int fd, const void *data, u64 length)
+{
+    FILE *f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        return false;
+    }
+    bool ok = length == 0 || fwrite(data, 1, (size_t)length, f) == length;
+    // The bytes must be on the disk before the rename makes them the file,
+    // or a crash could leave an empty file where a good one was.
+    if (ok && fflush(f) != 0) ok = false;
+    if (ok && fsync(fileno(f)) != 0) ok = false;
+    if (fclose(f) != 0) ok = false;
+    return ok;
+}
+
 Status file_write_atomic(const char *path, const void *data, u64 length)
 {
     char target[PATH_BUFFER_SIZE], folder[PATH_BUFFER_SIZE], prefix[64], temp[PATH_BUFFER_SIZE];
@@ -202,23 +219,36 @@ Status file_write_atomic(const char *path, const void *data, u64 length)
         unlink(temp);
         return STATUS_IO_ERROR;
     }
-    FILE *f = fdopen(fd, "wb");
-    if (!f) {
-        close(fd);
-        unlink(temp);
-        return STATUS_IO_ERROR;
-    }
-    bool ok = length == 0 || fwrite(data, 1, (size_t)length, f) == length;
-    // The bytes must be on the disk before the rename makes them the file,
-    // or a crash could leave an empty file where a good one was.
-    if (ok && fflush(f) != 0) ok = false;
-    if (ok && fsync(fileno(f)) != 0) ok = false;
-    if (fclose(f) != 0) ok = false;
+    bool ok = fill_temporary(fd, data, length);
     if (ok && rename(temp, target) != 0) ok = false;
     if (!ok) {
         unlink(temp);
         return STATUS_IO_ERROR;
     }
+    sync_parent_folder(folder);
+    return STATUS_OK;
+}
+
+Status file_write_new(const char *path, const void *data, u64 length)
+{
+    char folder[PATH_BUFFER_SIZE], prefix[64], temp[PATH_BUFFER_SIZE];
+    const char *name = nullptr;
+    split_path(path, folder, sizeof folder, &name);
+    temporary_prefix(name, prefix, sizeof prefix);
+    StaleSearch stale{folder, prefix};
+    dir_list(folder[0] ? folder : ".", remove_if_stale, &stale);
+    int fd = open_temporary(folder, prefix, 0666, temp, sizeof temp);
+    if (fd < 0) return STATUS_IO_ERROR;
+    if (!fill_temporary(fd, data, length)) {
+        unlink(temp);
+        return STATUS_IO_ERROR;
+    }
+    // A hard link is made only where no file is: the whole file appears at
+    // once, and never in place of another.
+    int linked = link(temp, path);
+    int link_errno = errno;
+    unlink(temp);
+    if (linked != 0) return link_errno == EEXIST ? STATUS_INVALID_ARGUMENT : STATUS_IO_ERROR;
     sync_parent_folder(folder);
     return STATUS_OK;
 }

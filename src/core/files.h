@@ -31,3 +31,6 @@ Status file_write_all(const char *path, const void *data, u64 length);
 // long file name still writes, and temporaries a killed writer left of
 // the same file are removed first. For settings and saved games.
 Status file_write_atomic(const char *path, const void *data, u64 length);
+// Like file_write_atomic, but the file must not exist yet: when it does,
+// STATUS_INVALID_ARGUMENT and the existing file is left as it was.
+Status file_write_new(const char *path, const void *data, u64 length);

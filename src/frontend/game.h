@@ -11,6 +11,7 @@
 #include "frontend/controls.h"
 #include "frontend/hud.h"
 #include "frontend/spellbook_screen.h"
+#include "frontend/creation.h"
 #include "frontend/panels.h"
 #include "frontend/savescreen.h"
 #include "fs/install.h"
@@ -36,6 +37,7 @@
 #include "render/overlay.h"
 #include "render/picture.h"
 #include "render/scene.h"
+#include "world/character.h"
 #include "world/play.h"
 
 // The title's music, read once at start-up.
@@ -127,6 +129,10 @@ struct Game {
     u8 video_wait_key;
     u8 video_waiting;
     i32 pending_levelup;
+
+    // The creation screens and the background they show.
+    FrontendState frontend;
+    char creation_background[32];
 
     // The player as chosen on the command line or in creation.
     const char *player_name;

@@ -6,11 +6,13 @@
 #include "core/log.h"
 #include "core/path.h"
 #include "frontend/app.h"
+#include "frontend/creation_mode.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/modes.h"
 #include "frontend/play_overlay.h"
 #include "frontend/savegame_game.h"
+#include "frontend/title_screen.h"
 #include "frontend/view.h"
 #include "render/gl.h"
 #include "render/view_rect.h"
@@ -18,8 +20,6 @@
 // After this long the --screenshot picture is taken and the program ends.
 static constexpr u64 SCREENSHOT_DELAY_NS = 3000000000ull;
 
-static constexpr SDL_Keycode KEY_RETURN = SDLK_RETURN;
-static constexpr SDL_Keycode KEY_KEYPAD_ENTER = SDLK_KP_ENTER;
 static constexpr SDL_Keycode KEY_ESCAPE = SDLK_ESCAPE;
 static constexpr SDL_Keycode KEY_MUSIC = SDLK_M;
 static constexpr u32 VIDEO_FIRST_SKIPPABLE_FRAME = 11;
@@ -36,34 +36,34 @@ static bool is_key_press(const SDL_Event *e)
     return e->type == SDL_EVENT_KEY_DOWN && !e->key.repeat;
 }
 
-static void creation_enter()
+// What a title event means, with its point in the title picture's pixels.
+static void title_event(const SDL_Event *e)
 {
-    g_game.mode = GAME_MODE_CREATION;
-    // The creation screens are set up here once they exist.
-    SDL_StartTextInput(g_game.window);
-}
-
-// The title picture's buttons: New Game, the idle multiplayer, and the exit
-// corner, in the picture's own pixels.
-static void title_click(const SDL_Event *e)
-{
-    int w = 0, h = 0, ww = 0, wh = 0;
-    SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
-    SDL_GetWindowSize(g_game.window, &ww, &wh);
-    f32 x = e->button.x, y = e->button.y;
-    if (ww > 0 && wh > 0) {
-        x = x * (f32)w / (f32)ww;
-        y = y * (f32)h / (f32)wh;
+    i32 px = 0, py = 0;
+    bool has_point = false;
+    if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
+        int w = 0, h = 0, ww = 0, wh = 0;
+        SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
+        SDL_GetWindowSize(g_game.window, &ww, &wh);
+        f32 x = e->button.x, y = e->button.y;
+        if (ww > 0 && wh > 0) {
+            x = x * (f32)w / (f32)ww;
+            y = y * (f32)h / (f32)wh;
+        }
+        has_point = picture_window_to_image(g_game.picture, w, h, x, y, &px, &py);
     }
-    i32 px, py;
-    if (!picture_window_to_image(g_game.picture, w, h, x, y, &px, &py)) return;
-    if (px >= 195 && px <= 426) {
-        if (py >= 258 && py <= 286)
-            creation_enter();
-        else if (py >= 295 && py <= 323)
-            log_message(LOG_INFO, "multiplayer is not implemented");
-    } else if (px >= 576 && px <= 639 && py >= 416 && py <= 479) {
+    switch (title_screen_handle_event(e, has_point, px, py)) {
+    case TITLE_NEW_GAME:
+        creation_enter();
+        break;
+    case TITLE_MULTIPLAYER:
+        log_message(LOG_INFO, "multiplayer is not implemented");
+        break;
+    case TITLE_QUIT:
         quit_game();
+        break;
+    default:
+        break;
     }
 }
 
@@ -540,13 +540,10 @@ void event_dispatch(const SDL_Event *e)
     }
     switch (g_game.mode) {
     case GAME_MODE_TITLE:
-        if (is_key_press(e)) {
-            if (e->key.key == KEY_RETURN || e->key.key == KEY_KEYPAD_ENTER)
-                creation_enter();
-            else if (e->key.key == KEY_ESCAPE)
-                quit_game();
-        }
-        if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN && e->button.button == SDL_BUTTON_LEFT) title_click(e);
+        title_event(e);
+        break;
+    case GAME_MODE_CREATION:
+        creation_event(e);
         break;
     case GAME_MODE_VIDEO:
         if (g_game.video_waiting) {
@@ -577,8 +574,6 @@ void event_dispatch(const SDL_Event *e)
         play_controls(e);
         break;
     default:
-        // Creation hands its events to screens that are not part of this
-        // build.
         break;
     }
 }
@@ -641,14 +636,7 @@ void main_loop_run()
             picture_present(g_game.picture, w, h);
             break;
         case GAME_MODE_CREATION:
-            // The creation screens' background, item preview and drawing go
-            // here once they exist.
-            picture_present(g_game.picture, w, h);
-            if (g_game.overlay) {
-                overlay_clear(g_game.overlay);
-                draw_messages();
-                overlay_present(g_game.overlay, w, h);
-            }
+            creation_draw(w, h);
             break;
         case GAME_MODE_PLAY:
             play_sound_frame((f64)(now - prev) / 1e9);

@@ -126,6 +126,17 @@ TEST_F(FilesFixture, AtomicWriteReplacesTheTarget)
     EXPECT_EQ(entries(), std::vector<std::string>{"GAME.KVS"});  // no temporary left behind
 }
 
+TEST_F(FilesFixture, ANewFileIsNeverWrittenOverAnother)
+{
+    std::string target = dir.file("CLASS001.QCL");
+    EXPECT_EQ(file_write_new(target.c_str(), "made", 4), STATUS_OK);
+    EXPECT_EQ(read_file(target), "made");
+    EXPECT_EQ(file_write_new(target.c_str(), "other", 5), STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(read_file(target), "made");
+    EXPECT_EQ(entries(), std::vector<std::string>{"CLASS001.QCL"});  // no temporary left behind
+    EXPECT_EQ(file_write_new(dir.file("no/such/CLASS002.QCL").c_str(), "x", 1), STATUS_IO_ERROR);
+}
+
 TEST_F(FilesFixture, FailedAtomicWriteKeepsTheOldFile)
 {
     std::string target = dir.file("GAME.KVS");

@@ -231,6 +231,27 @@ const SpellLine SPELLS[31] = {
 // Destruction, restoration, illusion, alteration, thaumaturgy, mysticism.
 const u8 SCHOOL_SKILLS[6] = {8, 9, 10, 11, 12, 13};
 
+// Spell i (0..30) of the demo's table.
+GxSpellDesc demo_spell(u32 i)
+{
+    const SpellLine &l = SPELLS[i];
+    GxSpellDesc s{};
+    s.name = l.name;
+    s.number = (u8)(i + 1);
+    s.delivery_flags = l.delivery_flags;
+    s.icon = (u8)(i % 27);
+    // Duration base, step, level divisor; magnitude min, max, step
+    // min, step max, level divisor.
+    i32 values[8] = {l.duration, 1, 5, l.magnitude_min, l.magnitude_max, 0, 2, 4};
+    for (u32 k = 0; k < 8; k++) s.values[k] = values[k];
+    s.element = l.element;
+    s.delivery = l.delivery;
+    s.cost = l.cost;
+    s.school = l.school;
+    s.detonation = l.detonation;
+    return s;
+}
+
 }  // namespace
 
 static std::vector<std::string> message_texts()
@@ -319,24 +340,7 @@ static GxData demo_data(GxData *code_strings)
     gx_data_creatures(&d, kinds, by_stage, sounds, code_strings);
 
     std::vector<GxSpellDesc> spells;
-    for (u32 i = 0; i < 31; i++) {
-        const SpellLine &l = SPELLS[i];
-        GxSpellDesc s{};
-        s.name = l.name;
-        s.number = (u8)(i + 1);
-        s.delivery_flags = l.delivery_flags;
-        s.icon = (u8)(i % 27);
-        // Duration base, step, level divisor; magnitude min, max, step
-        // min, step max, level divisor.
-        i32 values[8] = {l.duration, 1, 5, l.magnitude_min, l.magnitude_max, 0, 2, 4};
-        for (u32 k = 0; k < 8; k++) s.values[k] = values[k];
-        s.element = l.element;
-        s.delivery = l.delivery;
-        s.cost = l.cost;
-        s.school = l.school;
-        s.detonation = l.detonation;
-        spells.push_back(s);
-    }
+    for (u32 i = 0; i < 31; i++) spells.push_back(demo_spell(i));
     gx_data_bytes(&d, gx_write_spell_block(std::vector<u8>(std::begin(SCHOOL_SKILLS), std::end(SCHOOL_SKILLS)), spells));
 
     std::vector<GxAutomapDesc> areas;
@@ -430,4 +434,9 @@ std::vector<std::string> demo_item_models()
 std::vector<std::string> demo_hand_models()
 {
     return std::vector<std::string>(std::begin(HAND_MODELS), std::end(HAND_MODELS));
+}
+
+std::vector<u8> demo_spell_record(u32 index)
+{
+    return gx_write_spell_record(demo_spell(index));
 }

@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "demo.h"
 #include "demo_archives.h"
 #include "demo_world.h"
 #include "kvi_writer.h"
 
 static constexpr u16 TITLE_WIDTH = 640, TITLE_HEIGHT = 480;
 
-// Dusk-coloured bands, with the title's two buttons (New Game at y 258..286,
+// Dusk-coloured bands, with the title's two labelled buttons (New Game at y 258..286,
 // the idle Multiplayer at 295..323, x 195..426) and the exit corner marked.
 static DemoKviImage title_picture()
 {
@@ -33,6 +34,16 @@ static DemoKviImage title_picture()
             if (exit_corner) colour = 120;
             img.pixels[(size_t)y * TITLE_WIDTH + x] = (u8)(colour * 2);
         }
+    }
+    // The labels, dark on the light buttons.
+    const struct {
+        const char *text;
+        int x0, y0, x1, y1;
+    } labels[] = {{"Single Player", 195, 258, 426, 286}, {"Multiplayer", 195, 295, 426, 323}, {"Exit", 576, 416, 639, 479}};
+    for (const auto &l : labels) {
+        int w = demo_text_width(l.text, 2);
+        demo_paint_text(img.pixels, TITLE_WIDTH, TITLE_HEIGHT, l.x0 + (l.x1 - l.x0 + 1 - w) / 2,
+                        l.y0 + (l.y1 - l.y0 + 1 - 18) / 2 + 2, l.text, 2, 0);
     }
     return img;
 }

@@ -59,6 +59,7 @@ int main(int argc, char **argv)
     demo_write_sounds(&out);
     demo_write_videos(&out);
     demo_write_render_levels(&out);
+    demo_write_classes(&out);
     demo_write_cd_image(&out);
 
     if (!out.ok) return 1;

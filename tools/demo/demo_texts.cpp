@@ -246,6 +246,58 @@ static std::vector<DemoGlyph> draw_font(const DemoFontStyle &style)
     return glyphs;
 }
 
+// Labels painted into the demo's pictures with the fonts' own alphabet, so
+// a picture reads like a game's own artwork with its words drawn in.
+int demo_text_width(const std::string &text, int scale)
+{
+    int w = 0;
+    for (char ch : text) {
+        const DemoLetter *l = find_letter((unsigned char)ch);
+        if (!l) {
+            w += 3 * scale;
+            continue;
+        }
+        int first = LETTER_COLS, last = -1;
+        for (int c = 0; c < LETTER_COLS; c++)
+            for (int r = 0; r < LETTER_ROWS; r++)
+                if (letter_ink(*l, c, r)) {
+                    if (c < first) first = c;
+                    if (c > last) last = c;
+                }
+        w += (last - first + 2) * scale;
+    }
+    return w;
+}
+
+void demo_paint_text(std::vector<u8> &pixels, int width, int height, int x, int y, const std::string &text, int scale,
+                     u8 index)
+{
+    for (char ch : text) {
+        const DemoLetter *l = find_letter((unsigned char)ch);
+        if (!l) {
+            x += 3 * scale;
+            continue;
+        }
+        int first = LETTER_COLS, last = -1;
+        for (int c = 0; c < LETTER_COLS; c++)
+            for (int r = 0; r < LETTER_ROWS; r++)
+                if (letter_ink(*l, c, r)) {
+                    if (c < first) first = c;
+                    if (c > last) last = c;
+                }
+        for (int r = 0; r < LETTER_ROWS; r++)
+            for (int c = first; c <= last; c++) {
+                if (!letter_ink(*l, c, r)) continue;
+                for (int dy = 0; dy < scale; dy++)
+                    for (int dx = 0; dx < scale; dx++) {
+                        int px = x + (c - first) * scale + dx, py = y + r * scale + dy;
+                        if (px >= 0 && py >= 0 && px < width && py < height) pixels[(size_t)py * width + px] = index;
+                    }
+            }
+        x += (last - first + 2) * scale;
+    }
+}
+
 // ------------------------------------------------------------ magic items
 
 static const std::vector<DemoMagicItem> DEMO_MAGIC_GENERAL = {

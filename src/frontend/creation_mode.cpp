@@ -1,0 +1,149 @@
+#include "frontend/creation_mode.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/log.h"
+#include "core/path.h"
+#include "frontend/game.h"
+#include "frontend/input.h"
+#include "frontend/modes.h"
+
+static constexpr u32 DOUBLE_CLICK_MS = 400;
+
+// The classes folder: "classes" in the saves folder, which is --saves or
+// "saves" in the user's data folder. Empty when neither can be named.
+static const char *classes_folder()
+{
+    if (!g_game.classes_dir[0]) {
+        if (!g_game.saves_dir[0]) {
+            char *pref = SDL_GetPrefPath("Velmorane", "Velmorane");
+            if (pref) {
+                if ((u64)snprintf(g_game.saves_dir, sizeof g_game.saves_dir, "%ssaves", pref) >= sizeof g_game.saves_dir)
+                    g_game.saves_dir[0] = 0;
+                SDL_free(pref);
+            }
+        }
+        if (g_game.saves_dir[0] &&
+            !path_join(g_game.classes_dir, sizeof g_game.classes_dir, g_game.saves_dir, "classes"))
+            g_game.classes_dir[0] = 0;
+    }
+    return g_game.classes_dir[0] ? g_game.classes_dir : nullptr;
+}
+
+void context_build_frontend(FrontendContext *ctx)
+{
+    memset(ctx, 0, sizeof *ctx);
+    ctx->resources = g_game.resources;
+    ctx->vfs = &g_game.vfs;
+    for (u32 i = 0; i < GAME_FONT_COUNT && i < FRONTEND_FONTS; i++)
+        ctx->fonts[i] = g_game.font_loaded[i] ? &g_game.fonts[i] : nullptr;
+    ctx->messages = &g_game.messages;
+    ctx->stat_names = g_game.stat_names;
+    ctx->spells = g_game.spells_loaded ? g_game.spells : nullptr;
+    ctx->catalog = g_game.item_catalog.tables ? &g_game.item_catalog : nullptr;
+    ctx->game_exe = g_game.game_exe;
+    ctx->game_exe_size = g_game.game_exe_size;
+    ctx->rng = &g_game.rng;
+    ctx->ticks = SDL_GetTicks();
+    ctx->double_click_ms = DOUBLE_CLICK_MS;
+    ctx->classes_dir = classes_folder();
+    ctx->post_message = messages_post_cb_creation;
+    ctx->user = &g_game;
+}
+
+void creation_enter()
+{
+    g_game.mode = GAME_MODE_CREATION;
+    frontend_init(&g_game.frontend);
+    g_game.creation_background[0] = 0;
+    g_game.overlay_dirty = 1;
+    if (g_game.window) SDL_StartTextInput(g_game.window);
+}
+
+// The first level of a new game: the first new-game entry of stage 1.
+static const char *first_level()
+{
+    for (u32 i = 0; i < g_game.levels_txt.count; i++) {
+        const LevelsTxtEntry *e = &g_game.levels_txt.entries[i];
+        if (e->kind[0] == 'N' && levels_txt_music_section(e) == 1) return e->file;
+    }
+    return "l1.kv6";
+}
+
+// The character made: it goes into the game record and the first level
+// is entered.
+static void creation_done()
+{
+    FrontendState *s = &g_game.frontend;
+    snprintf(g_game.player_name_buf, sizeof g_game.player_name_buf, "%s", s->name);
+    g_game.player_name = g_game.player_name_buf;
+    g_game.female = s->female;
+    g_game.item_catalog.female = s->female;
+    g_game.race_code = frontend_race_code(s->race);
+    for (u32 p = 0; p < FACE_PART_COUNT; p++) g_game.face_parts[p] = frontend_face_number(s, p);
+    u32 lost = classdef_make_character(&s->class_def, &s->kit, s->race, g_game.spells_loaded ? g_game.spells : nullptr,
+                                       &g_game.character, &g_game.items, g_game.class_limits);
+    if (lost) log_message(LOG_WARN, "%u kit items could not be given", lost);
+    const Character *c = &g_game.character;
+    char skills[256] = "";
+    u64 n = 0;
+    for (u32 k = 0; k < CHARACTER_CLASS_SKILLS && c->class_skills[k] >= 0; k++)
+        n += (u64)snprintf(skills + n, n < sizeof skills ? sizeof skills - n : 0, "%s%s %d", k ? ", " : "",
+                           SKILL_KEYS[c->class_skills[k]], c->skills[c->class_skills[k]]);
+    u32 spells = 0;
+    for (u32 b = 0; b < GX_SPELLS; b++) spells += (c->known_spells >> b) & 1;
+    log_message(LOG_INFO, "new character: %s, %s %s, class %s, level %d, health %d, spell points %d, %u spells, %u items; %s",
+                g_game.player_name, g_game.female ? "female" : "male", g_game.race_code, c->class_name, c->level,
+                c->health_max, c->spell_points_max, spells, g_game.items.count, skills);
+    if (g_game.window) SDL_StopTextInput(g_game.window);
+    mode_enter_level(first_level(), -1, 0);
+}
+
+void creation_event(const SDL_Event *e)
+{
+    i32 x = 0, y = 0;
+    if (e->type == SDL_EVENT_MOUSE_MOTION)
+        input_window_to_virtual(g_game.window, e->motion.x, e->motion.y, &x, &y);
+    else if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN || e->type == SDL_EVENT_MOUSE_BUTTON_UP)
+        input_window_to_virtual(g_game.window, e->button.x, e->button.y, &x, &y);
+    FrontendContext ctx;
+    context_build_frontend(&ctx);
+    FrontendResult r = frontend_handle_event(&g_game.frontend, &ctx, e, x, y);
+    g_game.overlay_dirty = 1;
+    switch (r) {
+    case FRONTEND_QUIT:
+        if (g_game.window) SDL_StopTextInput(g_game.window);
+        g_game.mode = GAME_MODE_TITLE;
+        {
+            const Image *title = g_game.resources ? res_get_image_first(g_game.resources, "mult01.kvi") : nullptr;
+            if (title) picture_upload_image(g_game.picture, title);
+        }
+        break;
+    case FRONTEND_DONE:
+        creation_done();
+        break;
+    default:
+        break;
+    }
+}
+
+void creation_draw(int w, int h)
+{
+    const char *background = frontend_background_name(&g_game.frontend);
+    if (strcmp(background, g_game.creation_background) != 0) {
+        snprintf(g_game.creation_background, sizeof g_game.creation_background, "%s", background);
+        const Image *image = g_game.resources ? res_get_image_first(g_game.resources, background) : nullptr;
+        if (!image || picture_upload_image(g_game.picture, image) != STATUS_OK)
+            log_message(LOG_WARN, "cannot show %s", background);
+    }
+    picture_present(g_game.picture, w, h);
+    if (!g_game.overlay) return;
+    overlay_clear(g_game.overlay);
+    FrontendContext ctx;
+    context_build_frontend(&ctx);
+    frontend_draw(&g_game.frontend, &ctx, g_game.overlay);
+    messages_expire(g_game.message_list, &g_game.overlay_dirty, SDL_GetTicks());
+    if (g_game.fonts_ok) messages_draw(g_game.message_list, g_game.overlay, &g_game.fonts[0], &g_game.fonts[2]);
+    overlay_present(g_game.overlay, w, h);
+}

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Character creation in the real program, on a display of its own, driven by
+# injected clicks and keys. Three starts on one data folder:
+#   existing: the title's Single Player, New Character, a typed name, Female,
+#             the sixth race, the next hair, an existing class (the second
+#             in the list) and Done, into play;
+#   new:      the same road to a new class made in the editor: a typed class
+#             name, the twelve class skills chosen, the first one raised,
+#             saved, and Done;
+#   again:    the class list of the next start, its first entry (the class
+#             the player made) chosen and Done.
+# Pictures of the screens on the way go to OUT_DIR; each start's standard
+# error to OUT_DIR/<start>.err.
+# Usage: creation_e2e.sh PROGRAM DEMO_DIR OUT_DIR
+set -u
+program="$1" demo="$2" out="$3"
+
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
+if ! start_virtual_display "$out"; then
+    echo "no display"
+    exit 1
+fi
+xvfb=$xvfb_pid
+shot() {
+    timeout -s KILL 20 xwd -silent -id "$wid" >"$1.xwd" && timeout -s KILL 20 convert "xwd:$1.xwd" "$1"
+}
+click() {
+    xdotool mousemove --window "$wid" "$1" "$2" click "${3:-1}"
+    sleep 0.5
+}
+press() {
+    xdotool windowfocus --sync "$wid"
+    xdotool key "$1"
+    sleep 0.5
+}
+typed() {
+    xdotool windowfocus --sync "$wid"
+    xdotool type --delay 40 "$1"
+    sleep 0.5
+}
+
+start() {
+    "$program" --data "$demo" --no-intro --size 640x480 >"$out/$1.out" 2>"$out/$1.err" &
+    pid=$!
+    (
+        trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+        sleep 80 &
+        nap=$!
+        wait "$nap"
+        kill -KILL "$pid" 2>/dev/null
+    ) &
+    watchdog=$!
+    wid="$(timeout -s KILL 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmorane' | head -n 1)"
+    if [ -z "$wid" ]; then
+        echo "no window"
+        kill -KILL "$pid" 2>/dev/null
+        kill "$watchdog" "$xvfb" 2>/dev/null
+        exit 1
+    fi
+    sleep 1.5
+}
+
+# Play has begun once the window takes the level's name.
+wait_for_play() {
+    for _ in $(seq 150); do
+        case "$(xdotool getwindowname "$wid")" in "Velmorane - "*) break ;; esac
+        sleep 0.1
+    done
+    echo "$1: $(xdotool getwindowname "$wid")"
+    sleep 1
+    shot "$out/$1-play.png"
+    kill -KILL "$pid" 2>/dev/null
+    kill "$watchdog" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+
+# From the title to the class choice.
+to_class_choice() {
+    shot "$out/$1-title.png"
+    click 310 272          # Single Player
+    shot "$out/$1-menu.png"
+    click 320 217          # New Character
+    typed "$2"
+    shot "$out/$1-name.png"
+    press Return
+    click 430 240          # Female
+    click 440 305          # the sixth race
+    shot "$out/$1-face-before.png"
+    click 180 135          # the next hair
+    shot "$out/$1-face.png"
+    click 560 447          # Next
+}
+
+start existing
+to_class_choice existing Aldra
+click 320 195              # Existing Class
+shot "$out/existing-list.png"
+click 300 114              # the second row
+click 560 447              # Choose
+shot "$out/existing-sheet.png"
+click 560 447              # Done
+wait_for_play existing
+
+start new
+to_class_choice new Borin
+click 320 275              # New Class
+typed "Ranger"
+press Return
+for k in $(seq 0 11); do click 400 $((80 + 24 * k)); done
+shot "$out/new-skills.png"
+click 575 80               # the first class skill up
+shot "$out/new-raised.png"
+click 400 447              # Save
+shot "$out/new-saved.png"
+click 560 447              # Done
+wait_for_play new
+
+start again
+to_class_choice again Cade
+click 320 195              # Existing Class
+shot "$out/again-list.png"
+click 300 90               # the first row: the player's own class
+click 560 447              # Choose
+click 560 447              # Done
+wait_for_play again
+
+kill "$xvfb" 2>/dev/null
+wait "$xvfb" 2>/dev/null
+exit 0
