@@ -1,0 +1,73 @@
+// Character creation in the real program, driven by injected clicks and
+// keys (creation_e2e.sh): an existing class and a new one made in the
+// editor both lead into play with that class's character, and the made
+// class is listed on the next start.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The character line of a start's standard error, "" without one.
+std::string character_line(const std::string &err)
+{
+    size_t at = err.find("new character: ");
+    if (at == std::string::npos) return "";
+    return err.substr(at, err.find('\n', at) - at);
+}
+
+// Whether two pictures differ (ImageMagick's count of differing pixels).
+bool differ(const std::string &a, const std::string &b)
+{
+    std::string cmd = "compare -metric AE " + a + " " + b + " null: 2>&1";
+    FILE *f = popen(cmd.c_str(), "r");
+    if (!f) return false;
+    double n = 0;
+    if (fscanf(f, "%lf", &n) != 1) n = 0;
+    pclose(f);
+    return n > 0;
+}
+
+TEST(CreationProgram, ExistingClassNewClassAndTheNewClassListedAgain)
+{
+    TempDir dir;
+    ProgramResult r = run_program("/bin/bash",
+                                  {VM_SOURCE_DIR "/tests/frontend/creation_e2e.sh", VM_PROGRAM_PATH, VM_DEMO_DIR,
+                                   dir.path},
+                                  {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy"}, 280);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    // Every start ends in play on the first level.
+    for (const char *start : {"existing", "new", "again"})
+        EXPECT_NE(r.out.find(std::string(start) + ": Velmorane - "), std::string::npos) << r.out;
+
+    // The demo's second class, with its skills, spells and kit; the race's
+    // bonus on top (the sixth race: +15 on jumping and dodging).
+    std::string existing = character_line(read_file(dir.file("existing.err")));
+    EXPECT_NE(existing.find("Aldra, female wd, class Seer"), std::string::npos) << existing;
+    EXPECT_NE(existing.find("3 spells, 1 items"), std::string::npos) << existing;
+    EXPECT_NE(existing.find("destruction 40"), std::string::npos) << existing;
+    EXPECT_NE(existing.find("jumping 30"), std::string::npos) << existing;
+
+    // The class made in the editor: its first skill raised by one.
+    std::string made = character_line(read_file(dir.file("new.err")));
+    EXPECT_NE(made.find("Borin, female wd, class Ranger"), std::string::npos) << made;
+    EXPECT_NE(made.find("jumping 46"), std::string::npos) << made;
+    std::string saved = read_file(dir.file("Velmorane/Velmorane/saves/classes/CLASS000.QCL"));
+    EXPECT_FALSE(saved.empty());
+
+    // The next start lists it first and plays it.
+    std::string again = character_line(read_file(dir.file("again.err")));
+    EXPECT_NE(again.find("Cade, female wd, class Ranger"), std::string::npos) << again;
+
+    // The pictures on the way: the title's labels are drawn, the typed name
+    // shows, the hair changes the face, the raised skill the sheet.
+    EXPECT_TRUE(differ(dir.file("existing-face-before.png"), dir.file("existing-face.png")));
+    EXPECT_TRUE(differ(dir.file("new-skills.png"), dir.file("new-raised.png")));
+    EXPECT_TRUE(differ(dir.file("existing-list.png"), dir.file("again-list.png"))) << "the made class is listed";
+}
+
+}  // namespace

@@ -1,0 +1,489 @@
+// The creation screens on the CPU canvas over the demo installation: each
+// screen's documented hit points lead where they should, the face preview
+// follows each face part, the class list shows the demo's classes, the
+// editor's budget figure follows a raised skill, and a made class is saved
+// under a number free in both folders without replacing any file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+#include "core/path.h"
+#include "frontend/creation.h"
+#include "frontend/title_screen.h"
+#include "fs/install.h"
+#include "gamedata/item_tables.h"
+#include "saves/oldsave.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Demo {
+    InstallInfo install{};
+    Vfs vfs{};
+    CdImage *cd = nullptr;
+    ResourceManager *resources = nullptr;
+    Arena arena{};
+    Font fonts[FRONTEND_FONTS]{};
+    SpellRecord spells[GX_SPELLS]{};
+    Overlay *overlay = nullptr;
+    std::vector<std::string> posted;
+    RngState rng{12345};
+    std::string classes_dir;
+    ItemTables tables{};
+    ItemCatalog catalog{};
+    const char *message_texts[600] = {};
+    MessageTable messages{};
+
+    Demo()
+    {
+        arena_init(&arena, 0);
+        EXPECT_EQ(install_detect(VM_DEMO_DIR, &install), STATUS_OK);
+        vfs_init(&vfs);
+        EXPECT_EQ(install_mount_data(&install, &vfs, &cd), STATUS_OK);
+        EXPECT_EQ(res_manager_create(&vfs, &resources), STATUS_OK);
+        for (u32 i = 0; i < FRONTEND_FONTS; i++) {
+            char name[64];
+            snprintf(name, sizeof name, "GAMEDATA/FONT%04u.FNT", i + 1);
+            u8 *data = nullptr;
+            u64 length = 0;
+            EXPECT_EQ(vfs_read_all(&vfs, name, &arena, &data, &length), STATUS_OK);
+            EXPECT_EQ(font_parse(data, length, &arena, &fonts[i]), STATUS_OK);
+        }
+        u8 *exe = nullptr;
+        u64 exe_length = 0;
+        EXPECT_EQ(vfs_read_all(&vfs, "GAME.EXE", &arena, &exe, &exe_length), STATUS_OK);
+        EXPECT_EQ(spell_table_read(exe, exe_length, spells), STATUS_OK);
+        EXPECT_EQ(gx_read_item_tables(exe, exe_length, &tables), STATUS_OK);
+        catalog.tables = &tables;
+        for (const char *&m : message_texts) m = "";
+        message_texts[515] = "Saving the class...";
+        message_texts[134] = "Class %d saved.";
+        message_texts[431] = "Not enough points.";
+        messages = MessageTable{message_texts, 600};
+        EXPECT_EQ(overlay_create(&overlay, false), STATUS_OK);
+    }
+    ~Demo()
+    {
+        overlay_destroy(overlay);
+        res_manager_free(resources);
+        vfs_free(&vfs);
+        arena_free(&arena);
+    }
+
+    static void post(void *user, const char *text) { ((Demo *)user)->posted.push_back(text); }
+
+    FrontendContext context(u64 ticks = 1000)
+    {
+        FrontendContext c{};
+        c.resources = resources;
+        c.vfs = &vfs;
+        for (u32 i = 0; i < FRONTEND_FONTS; i++) c.fonts[i] = &fonts[i];
+        c.spells = spells;
+        c.catalog = &catalog;
+        c.messages = &messages;
+        c.rng = &rng;
+        c.ticks = ticks;
+        c.double_click_ms = 400;
+        c.classes_dir = classes_dir.empty() ? nullptr : classes_dir.c_str();
+        c.post_message = post;
+        c.user = this;
+        return c;
+    }
+};
+
+SDL_Event click_event(u8 button = SDL_BUTTON_LEFT)
+{
+    SDL_Event e{};
+    e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+    e.button.button = button;
+    return e;
+}
+
+SDL_Event key_event(SDL_Keycode key)
+{
+    SDL_Event e{};
+    e.type = SDL_EVENT_KEY_DOWN;
+    e.key.key = key;
+    return e;
+}
+
+SDL_Event text_event(const char *text)
+{
+    SDL_Event e{};
+    e.type = SDL_EVENT_TEXT_INPUT;
+    e.text.text = text;
+    return e;
+}
+
+FrontendResult click(FrontendState *s, FrontendContext *ctx, i32 x, i32 y, u8 button = SDL_BUTTON_LEFT)
+{
+    SDL_Event e = click_event(button);
+    return frontend_handle_event(s, ctx, &e, x, y);
+}
+
+TEST(TitleScreen, ButtonsAndKeys)
+{
+    struct Case {
+        i32 x, y;
+        TitleResult expected;
+    } cases[] = {
+        {195, 258, TITLE_NEW_GAME}, {426, 286, TITLE_NEW_GAME}, {300, 310, TITLE_MULTIPLAYER},
+        {194, 270, TITLE_NONE},     {300, 290, TITLE_NONE},     {576, 416, TITLE_QUIT},
+        {639, 479, TITLE_QUIT},     {575, 479, TITLE_NONE},
+    };
+    for (const Case &c : cases) {
+        SDL_Event e = click_event();
+        EXPECT_EQ(title_screen_handle_event(&e, true, c.x, c.y), c.expected) << c.x << "," << c.y;
+    }
+    SDL_Event e = click_event();
+    EXPECT_EQ(title_screen_handle_event(&e, false, 300, 270), TITLE_NONE) << "outside the picture";
+    e = key_event(SDLK_RETURN);
+    EXPECT_EQ(title_screen_handle_event(&e, false, 0, 0), TITLE_NEW_GAME);
+    e.key.repeat = true;
+    EXPECT_EQ(title_screen_handle_event(&e, false, 0, 0), TITLE_NONE);
+    e = key_event(SDLK_ESCAPE);
+    EXPECT_EQ(title_screen_handle_event(&e, false, 0, 0), TITLE_QUIT);
+}
+
+// A state on a given screen, with a name and the face parts found.
+FrontendState on_screen(Demo &d, FrontendScreen screen)
+{
+    FrontendState s;
+    frontend_init(&s);
+    snprintf(s.name, sizeof s.name, "Tess");
+    FrontendContext ctx = d.context();
+    frontend_find_face_parts(&s, &ctx);
+    s.screen = screen;
+    return s;
+}
+
+TEST(CreationScreens, HitPointsLeadWhereTheLayoutSays)
+{
+    Demo d;
+    struct Case {
+        FrontendScreen from;
+        i32 x, y;
+        FrontendScreen to;
+        FrontendResult result;
+    } cases[] = {
+        {FRONTEND_MENU, 220, 200, FRONTEND_NAME, FRONTEND_NONE},
+        {FRONTEND_MENU, 419, 335, FRONTEND_MENU, FRONTEND_QUIT},
+        {FRONTEND_MENU, 320, 260, FRONTEND_MENU, FRONTEND_NONE},
+        {FRONTEND_NAME, 619, 465, FRONTEND_SEX, FRONTEND_NONE},
+        {FRONTEND_NAME, 20, 430, FRONTEND_MENU, FRONTEND_NONE},
+        {FRONTEND_NAME, 499, 447, FRONTEND_NAME, FRONTEND_NONE},
+        {FRONTEND_SEX, 120, 180, FRONTEND_RACE, FRONTEND_NONE},
+        {FRONTEND_SEX, 519, 299, FRONTEND_RACE, FRONTEND_NONE},
+        {FRONTEND_SEX, 320, 240, FRONTEND_SEX, FRONTEND_NONE},
+        {FRONTEND_SEX, 139, 465, FRONTEND_NAME, FRONTEND_NONE},
+        {FRONTEND_RACE, 100, 120, FRONTEND_FACE, FRONTEND_NONE},
+        {FRONTEND_RACE, 539, 329, FRONTEND_FACE, FRONTEND_NONE},
+        {FRONTEND_RACE, 320, 150, FRONTEND_RACE, FRONTEND_NONE},
+        {FRONTEND_RACE, 20, 465, FRONTEND_SEX, FRONTEND_NONE},
+        {FRONTEND_FACE, 500, 430, FRONTEND_CLASS_CHOICE, FRONTEND_NONE},
+        {FRONTEND_FACE, 60, 120, FRONTEND_FACE, FRONTEND_NONE},
+        {FRONTEND_FACE, 20, 430, FRONTEND_RACE, FRONTEND_NONE},
+        {FRONTEND_CLASS_CHOICE, 170, 170, FRONTEND_CLASS_LIST, FRONTEND_NONE},
+        {FRONTEND_CLASS_CHOICE, 469, 299, FRONTEND_SHEET, FRONTEND_NONE},
+        {FRONTEND_CLASS_CHOICE, 320, 235, FRONTEND_CLASS_CHOICE, FRONTEND_NONE},
+        {FRONTEND_CLASS_CHOICE, 20, 430, FRONTEND_FACE, FRONTEND_NONE},
+        {FRONTEND_CLASS_LIST, 20, 430, FRONTEND_CLASS_CHOICE, FRONTEND_NONE},
+        {FRONTEND_CLASS_LIST, 500, 430, FRONTEND_SHEET, FRONTEND_NONE},
+    };
+    for (const Case &c : cases) {
+        FrontendState s = on_screen(d, c.from);
+        if (c.from == FRONTEND_CLASS_LIST) {
+            FrontendContext ctx = d.context();
+            class_list_build(&s, &ctx);
+            s.class_selected = 0;
+        }
+        FrontendContext ctx = d.context();
+        EXPECT_EQ(click(&s, &ctx, c.x, c.y), c.result) << c.from << " at " << c.x << "," << c.y;
+        EXPECT_EQ(s.screen, c.to) << c.from << " at " << c.x << "," << c.y;
+    }
+    // Each race button sets its race, each sex button its sex.
+    const i32 race_points[6][2] = {{200, 140}, {440, 140}, {200, 220}, {440, 220}, {200, 300}, {440, 300}};
+    for (u8 r = 0; r < 6; r++) {
+        FrontendState s = on_screen(d, FRONTEND_RACE);
+        FrontendContext ctx = d.context();
+        click(&s, &ctx, race_points[r][0], race_points[r][1]);
+        EXPECT_EQ(s.race, r);
+    }
+    FrontendState s = on_screen(d, FRONTEND_SEX);
+    FrontendContext ctx = d.context();
+    click(&s, &ctx, 430, 240);
+    EXPECT_EQ(s.female, 1);
+}
+
+TEST(CreationScreens, TheNameIsTypedAndNeededToGoOn)
+{
+    Demo d;
+    FrontendState s = on_screen(d, FRONTEND_NAME);
+    s.name[0] = 0;
+    FrontendContext ctx = d.context();
+    SDL_Event ret = key_event(SDLK_RETURN);
+    frontend_handle_event(&s, &ctx, &ret, 0, 0);
+    EXPECT_EQ(s.screen, FRONTEND_NAME) << "no name, no next screen";
+    SDL_Event t = text_event("Ann\xC3\xA9x");  // a non-ASCII character is left out
+    frontend_handle_event(&s, &ctx, &t, 0, 0);
+    EXPECT_STREQ(s.name, "Annx");
+    SDL_Event bs = key_event(SDLK_BACKSPACE);
+    frontend_handle_event(&s, &ctx, &bs, 0, 0);
+    EXPECT_STREQ(s.name, "Ann");
+    std::string longer(40, 'z');
+    t = text_event(longer.c_str());
+    frontend_handle_event(&s, &ctx, &t, 0, 0);
+    EXPECT_EQ(strlen(s.name), FRONTEND_NAME_SIZE - 1);
+    frontend_handle_event(&s, &ctx, &ret, 0, 0);
+    EXPECT_EQ(s.screen, FRONTEND_SEX);
+}
+
+// The canvas as bytes, for comparing two drawings.
+std::vector<u8> canvas(const Overlay *o)
+{
+    return std::vector<u8>(o->pixels, o->pixels + OVERLAY_WIDTH * OVERLAY_HEIGHT * 4);
+}
+
+std::vector<u8> draw(Demo &d, const FrontendState &s)
+{
+    FrontendContext ctx = d.context();
+    overlay_clear(d.overlay);
+    frontend_draw(&s, &ctx, d.overlay);
+    return canvas(d.overlay);
+}
+
+TEST(CreationScreens, TheFacePreviewFollowsEachPart)
+{
+    Demo d;
+    FrontendState s = on_screen(d, FRONTEND_FACE);
+    for (u32 p = 0; p < FRONTEND_FACE_PARTS; p++) ASSERT_EQ(s.face_counts[p], 3) << p;
+    // The preview's middle shows the body, not an empty canvas.
+    draw(d, s);
+    EXPECT_NE(overlay_get_pixel(d.overlay, 400, 300), 0u);
+    std::vector<u8> before = draw(d, s);
+    const i32 next_points[3][2] = {{180, 135}, {180, 205}, {180, 275}};
+    for (u32 p = 0; p < FRONTEND_FACE_PARTS; p++) {
+        FrontendContext ctx = d.context();
+        click(&s, &ctx, next_points[p][0], next_points[p][1]);
+        EXPECT_EQ(frontend_face_number(&s, p), 2) << p;
+        std::vector<u8> after = draw(d, s);
+        EXPECT_NE(after, before) << "part " << p << " changes the preview";
+        before = after;
+    }
+    // Round the three choices and back to the first.
+    FrontendContext ctx = d.context();
+    click(&s, &ctx, 80, 135);
+    click(&s, &ctx, 80, 135);
+    EXPECT_EQ(frontend_face_number(&s, 0), 3);
+    // Another race has its own body.
+    FrontendState other = s;
+    other.race = 0;
+    frontend_find_face_parts(&other, &ctx);
+    EXPECT_NE(draw(d, other), draw(d, s));
+    // Without parts the numbers fall back to 0, 1, 1.
+    FrontendState none;
+    frontend_init(&none);
+    EXPECT_EQ(frontend_face_number(&none, 0), 0);
+    EXPECT_EQ(frontend_face_number(&none, 1), 1);
+    EXPECT_EQ(frontend_face_number(&none, 2), 1);
+}
+
+// Whether the canvas shows ink of a font's colour inside a box.
+bool ink_in(const Overlay *o, i32 x0, i32 y0, i32 x1, i32 y1)
+{
+    for (i32 y = y0; y <= y1; y++)
+        for (i32 x = x0; x <= x1; x++)
+            if ((overlay_get_pixel(o, x, y) & 0xFF) != 0) return true;
+    return false;
+}
+
+TEST(CreationScreens, TheClassListShowsTheDemosClasses)
+{
+    Demo d;
+    FrontendState s = on_screen(d, FRONTEND_CLASS_CHOICE);
+    FrontendContext ctx = d.context();
+    click(&s, &ctx, 320, 195);
+    ASSERT_EQ(s.screen, FRONTEND_CLASS_LIST);
+    ASSERT_EQ(s.class_count, 3u);
+    const char *names[3] = {"Warden", "Seer", "Scout"};
+    const u16 numbers[3] = {1, 2, 4};
+    for (u32 i = 0; i < 3; i++) {
+        EXPECT_STREQ(s.classes[i].name, names[i]);
+        EXPECT_EQ(s.classes[i].number, numbers[i]);
+        EXPECT_EQ(s.classes[i].from_gamedata, 1);
+    }
+    // Each row's text is drawn in its row; none below the last.
+    draw(d, s);
+    for (u32 i = 0; i < 3; i++) EXPECT_TRUE(ink_in(d.overlay, 108, 86 + 24 * i, 300, 96 + 24 * i)) << i;
+    EXPECT_FALSE(ink_in(d.overlay, 108, 86 + 24 * 3, 300, 96 + 24 * 3));
+    // One click selects, a second soon after chooses; the sheet shows the class.
+    FrontendContext later = d.context(1100);
+    click(&s, &later, 300, 114);
+    EXPECT_EQ(s.class_selected, 1);
+    EXPECT_EQ(s.screen, FRONTEND_CLASS_LIST);
+    FrontendContext soon = d.context(1300);
+    click(&s, &soon, 300, 114);
+    ASSERT_EQ(s.screen, FRONTEND_SHEET);
+    EXPECT_STREQ(s.class_def.name, "Seer");
+    EXPECT_EQ(s.class_def.spell_count, 3u);
+    EXPECT_EQ(s.kit.count[1], 1u);
+    EXPECT_EQ(s.kit.chosen[1][0], 1);
+    EXPECT_EQ(s.class_editable, 0);
+    // An existing class is not changed by the editor's buttons.
+    i32 points = s.class_def.points;
+    click(&s, &ctx, 235, 75);
+    EXPECT_EQ(s.class_def.attributes[0], 50);
+    EXPECT_EQ(s.class_def.points, points);
+    EXPECT_EQ(click(&s, &ctx, 560, 447), FRONTEND_DONE);
+}
+
+// A new class whose twelve slots are filled by clicking them in turn.
+FrontendState new_class(Demo &d)
+{
+    FrontendState s = on_screen(d, FRONTEND_CLASS_CHOICE);
+    FrontendContext ctx = d.context();
+    click(&s, &ctx, 320, 275);
+    SDL_Event t = text_event("Ranger");
+    frontend_handle_event(&s, &ctx, &t, 0, 0);
+    SDL_Event ret = key_event(SDLK_RETURN);
+    frontend_handle_event(&s, &ctx, &ret, 0, 0);
+    for (i32 k = 0; k < 12; k++) click(&s, &ctx, 400, 80 + 24 * k);
+    return s;
+}
+
+TEST(ClassEditor, TheBudgetFigureFollowsARaisedSkill)
+{
+    Demo d;
+    FrontendState s = new_class(d);
+    ASSERT_EQ(s.screen, FRONTEND_SHEET);
+    EXPECT_STREQ(s.class_def.name, "Ranger");
+    for (u32 k = 0; k < 12; k++) EXPECT_NE(s.class_def.class_skills[k], CLASS_SLOT_EMPTY) << k;
+    std::vector<u8> before = draw(d, s);
+    u32 skill = s.class_def.class_skills[0];
+    i32 value = s.class_def.skills[skill];
+    FrontendContext ctx = d.context();
+    click(&s, &ctx, 575, 80);  // the first slot's "+"
+    EXPECT_EQ(s.class_def.skills[skill], value + 1);
+    EXPECT_LT(s.class_def.points, 4700);
+    std::vector<u8> after = draw(d, s);
+    // The figure after "Points: " is redrawn, and the skill's row.
+    bool figure_changed = false, row_changed = false;
+    for (i32 y = 24; y < 40; y++)
+        for (i32 x = 480; x < 640; x++)
+            figure_changed |= memcmp(&before[(y * 640 + x) * 4], &after[(y * 640 + x) * 4], 4) != 0;
+    for (i32 y = 72; y < 90; y++)
+        for (i32 x = 300; x < 530; x++)
+            row_changed |= memcmp(&before[(y * 640 + x) * 4], &after[(y * 640 + x) * 4], 4) != 0;
+    EXPECT_TRUE(figure_changed);
+    EXPECT_TRUE(row_changed);
+    // A refused raise posts the game's message; the right button cycles back.
+    s.class_def.points = 0;
+    d.posted.clear();
+    click(&s, &ctx, 575, 80);
+    EXPECT_EQ(s.class_def.skills[skill], value + 1);
+    ASSERT_EQ(d.posted.size(), 1u);
+    EXPECT_EQ(d.posted[0], "Not enough points.");
+    u32 first = s.class_def.class_skills[1];
+    click(&s, &ctx, 400, 104);
+    click(&s, &ctx, 400, 104, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(s.class_def.class_skills[1], first);
+}
+
+TEST(ClassEditor, PagesToggleSpecialsSpellsAndKit)
+{
+    Demo d;
+    FrontendState s = new_class(d);
+    FrontendContext ctx = d.context();
+    click(&s, &ctx, 240, 447);  // Page
+    ASSERT_EQ(s.sheet_page, 1);
+    EXPECT_STREQ(frontend_background_name(&s), "char10.kvi");
+    i32 points = s.class_def.points;
+    click(&s, &ctx, 100, 65);  // acute hearing
+    EXPECT_EQ(s.class_def.acute_hearing, 1);
+    EXPECT_EQ(s.class_def.points, points - 200);
+    click(&s, &ctx, 320, 87);  // resists fire
+    EXPECT_EQ(s.class_def.resists, 2);
+    click(&s, &ctx, 380, 87);  // immune to fire: refused
+    EXPECT_EQ(s.class_def.immune, 0);
+    click(&s, &ctx, 350, 185);  // the first spell
+    ASSERT_EQ(s.class_def.spell_count, 1u);
+    EXPECT_EQ(s.class_def.spells[0].number, 1);
+    click(&s, &ctx, 350, 185);
+    EXPECT_EQ(s.class_def.spell_count, 0u);
+    click(&s, &ctx, 240, 447);
+    ASSERT_EQ(s.sheet_page, 2);
+    ASSERT_GT(s.kit.count[0], 0u);
+    points = s.class_def.points;
+    click(&s, &ctx, 100, 64);  // the first candidate of the first list
+    EXPECT_EQ(s.kit.chosen[0][0], 1);
+    EXPECT_EQ(s.class_def.points, points - classdef_kit_price(0, &s.kit.entries[0][0]));
+}
+
+TEST(ClassSave, UnderANumberFreeInBothFoldersNeverOverAFile)
+{
+    Demo d;
+    TempDir dir;
+    d.classes_dir = dir.file("saves/classes");
+    FrontendState s = new_class(d);
+    FrontendContext ctx = d.context();
+    // The demo's GAMEDATA holds 1, 2 and 4; the classes folder gets 0 and 3.
+    ASSERT_EQ(path_make_dirs(d.classes_dir.c_str()), STATUS_OK);
+    write_file(d.classes_dir + "/CLASS000.QCL", "someone else's");
+    EXPECT_EQ(class_free_number(&ctx), 3);
+    EXPECT_EQ(class_save(&s, &ctx), 3);
+    ASSERT_EQ(d.posted.size(), 2u);
+    EXPECT_EQ(d.posted[0], "Saving the class...");
+    EXPECT_EQ(d.posted[1], "Class 3 saved.");
+    EXPECT_EQ(read_file(d.classes_dir + "/CLASS000.QCL"), "someone else's");
+    ClassDefinition back;
+    std::string saved = read_file(d.classes_dir + "/CLASS003.QCL");
+    ASSERT_EQ(oldsave_read_class_file((const u8 *)saved.data(), saved.size(), &back), STATUS_OK);
+    EXPECT_STREQ(back.name, "Ranger");
+    EXPECT_EQ(back.points, s.class_def.points);
+    ASSERT_FALSE(d.posted.empty());
+    EXPECT_EQ(class_save(&s, &ctx), 5) << "saving again makes another class";
+    // The player's classes come first in the list.
+    class_list_build(&s, &ctx);
+    ASSERT_EQ(s.class_count, 5u);
+    EXPECT_EQ(s.classes[0].number, 3);
+    EXPECT_EQ(s.classes[0].from_gamedata, 0);
+    EXPECT_EQ(s.classes[1].number, 5);
+    EXPECT_EQ(s.classes[2].from_gamedata, 1);
+    // A file where the classes folder should be: nothing saved, and said.
+    d.classes_dir = dir.file("plain");
+    write_file(d.classes_dir, "x");
+    FrontendContext blocked = d.context();
+    d.posted.clear();
+    EXPECT_EQ(class_save(&s, &blocked), -1);
+    ASSERT_FALSE(d.posted.empty());
+    EXPECT_EQ(d.posted.back(), "The class could not be saved.");
+    // A class of the game's own is not saved again.
+    s.class_from_gamedata = 1;
+    EXPECT_EQ(class_save(&s, &ctx), -1);
+    EXPECT_EQ(d.posted.back(), "The class can't be saved here.");
+}
+
+TEST(ClassEditor, DoneAndSaveWaitForAReadyClass)
+{
+    Demo d;
+    FrontendState s = on_screen(d, FRONTEND_CLASS_CHOICE);
+    FrontendContext ctx = d.context();
+    click(&s, &ctx, 320, 275);
+    SDL_Event ret = key_event(SDLK_RETURN);
+    frontend_handle_event(&s, &ctx, &ret, 0, 0);
+    EXPECT_EQ(click(&s, &ctx, 560, 447), FRONTEND_NONE) << "no name";
+    EXPECT_EQ(d.posted.back(), "The class needs a name.");
+    snprintf(s.class_def.name, sizeof s.class_def.name, "Nameless");
+    EXPECT_EQ(click(&s, &ctx, 560, 447), FRONTEND_NONE) << "empty slots";
+    for (i32 k = 0; k < 12; k++) click(&s, &ctx, 400, 80 + 24 * k);
+    EXPECT_EQ(click(&s, &ctx, 560, 447), FRONTEND_DONE);
+    // Escape goes back to the choice of class.
+    SDL_Event esc = key_event(SDLK_ESCAPE);
+    frontend_handle_event(&s, &ctx, &esc, 0, 0);
+    EXPECT_EQ(s.screen, FRONTEND_CLASS_CHOICE);
+}
+
+}  // namespace
