@@ -12,7 +12,7 @@
 static const char *const BACKGROUNDS[] = {"", "mult02.kvi", "name00.kvi", "gender.kvi", "char13.kvi",
                                           "face00.kvi", "clas00.kvi", "clas01.kvi"};
 static const char *const RACE_CODES[CLASS_RACES] = {"aw", "br", "no", "hi", "dk", "wd"};
-static const char *const FACE_PART_NAMES[FRONTEND_FACE_PARTS] = {"hr", "ey", "mo"};
+static const char *const FACE_PART_NAMES[FRONTEND_FACE_PARTS] = {"hr", "ey", "mt"};
 static constexpr i32 FACE_NONE_NUMBER[FRONTEND_FACE_PARTS] = {0, 1, 1};
 static constexpr u32 NAME_FONT = 1;
 static constexpr u32 LABEL_FONT = 3;
@@ -50,8 +50,10 @@ static const UiRegion FACE_REGIONS[] = {
 static const UiRegion CLASS_CHOICE_REGIONS[] = {
     {170, 170, 469, 219, ACT_EXISTING_CLASS}, {170, 250, 469, 299, ACT_NEW_CLASS}, {20, 430, 139, 465, ACT_BACK}};
 static constexpr i32 NAME_TEXT_X = 176, NAME_TEXT_Y = 228;
-static constexpr i32 FACE_PREVIEW_X = 300, FACE_PREVIEW_Y = 100;
-static constexpr i32 FACE_FRAME_W = 200, FACE_FRAME_H = 260;
+// The paper doll's pictures are placed by their offsets on a 300 x 390
+// doll; the preview shows its upper part, from the hair to the waist.
+static constexpr i32 FACE_PREVIEW_X = 250, FACE_PREVIEW_Y = 40;
+static constexpr i32 FACE_FRAME_X = 330, FACE_FRAME_Y = 70, FACE_FRAME_W = 140, FACE_FRAME_H = 340;
 
 #define COUNT(a) (u32)(sizeof(a) / sizeof((a)[0]))
 
@@ -133,7 +135,7 @@ void frontend_find_face_parts(FrontendState *s, const FrontendContext *ctx)
 {
     for (u32 p = 0; p < FRONTEND_FACE_PARTS; p++) {
         s->face_counts[p] = 0;
-        for (u32 n = 1; n <= 99 && s->face_counts[p] < FRONTEND_FACE_CHOICES; n++) {
+        for (u32 n = 0; n <= 99 && s->face_counts[p] < FRONTEND_FACE_CHOICES; n++) {
             char name[32];
             snprintf(name, sizeof name, "%c%s%s%03u.kvi", sex_letter(s), frontend_race_code(s->race),
                      FACE_PART_NAMES[p], n);
@@ -273,9 +275,10 @@ void frontend_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *
         break;
     }
     case FRONTEND_FACE:
-        overlay_draw_rect_outline(o, FACE_PREVIEW_X - 2, FACE_PREVIEW_Y - 2, FACE_FRAME_W + 4, FACE_FRAME_H + 4,
-                                  0xC8A050FF);
+        overlay_draw_rect_outline(o, FACE_FRAME_X, FACE_FRAME_Y, FACE_FRAME_W, FACE_FRAME_H, 0xC8A050FF);
+        overlay_set_clip(o, FACE_FRAME_X + 1, FACE_FRAME_Y + 1, FACE_FRAME_W - 2, FACE_FRAME_H - 2);
         frontend_draw_face(s, ctx, o, FACE_PREVIEW_X, FACE_PREVIEW_Y);
+        overlay_set_clip(o, 0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT);
         for (u32 p = 0; p < FRONTEND_FACE_PARTS; p++)
             if (s->face_counts[p])
                 frontend_text(o, ctx, LABEL_FONT, 110, FACE_REGIONS[2 * p].y0 + 10, "%d", s->face_choice[p] + 1);

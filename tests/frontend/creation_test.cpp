@@ -265,19 +265,21 @@ TEST(CreationScreens, TheFacePreviewFollowsEachPart)
     EXPECT_NE(overlay_get_pixel(d.overlay, 400, 300), 0u);
     std::vector<u8> before = draw(d, s);
     const i32 next_points[3][2] = {{180, 135}, {180, 205}, {180, 275}};
+    // Hair is numbered from 0, eyes and mouth from 1.
+    const i32 second[3] = {1, 2, 2};
     for (u32 p = 0; p < FRONTEND_FACE_PARTS; p++) {
         FrontendContext ctx = d.context();
         click(&s, &ctx, next_points[p][0], next_points[p][1]);
-        EXPECT_EQ(frontend_face_number(&s, p), 2) << p;
+        EXPECT_EQ(frontend_face_number(&s, p), second[p]) << p;
         std::vector<u8> after = draw(d, s);
         EXPECT_NE(after, before) << "part " << p << " changes the preview";
         before = after;
     }
-    // Round the three choices and back to the first.
+    // Back past the first choice to the last.
     FrontendContext ctx = d.context();
     click(&s, &ctx, 80, 135);
     click(&s, &ctx, 80, 135);
-    EXPECT_EQ(frontend_face_number(&s, 0), 3);
+    EXPECT_EQ(frontend_face_number(&s, 0), 2);
     // Another race has its own body.
     FrontendState other = s;
     other.race = 0;

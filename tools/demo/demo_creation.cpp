@@ -231,31 +231,37 @@ std::vector<Picture> backgrounds()
 
 const char RACE_CODES[6][3] = {"aw", "br", "no", "hi", "dk", "wd"};
 
-// The paper doll of one sex and race, and three of each face part: hair
-// on top, eyes, mouth, all placed by their offsets on the body's frame.
+// The paper doll of each sex and race and three of each face part, in the
+// doll's frame (300 x 390, each picture placed by its offsets) that the
+// inventory shows too: the body, hair over the head, eyes, mouth. The
+// inventory's pictures already hold race "br"'s body and first parts; the
+// others are made here.
 std::vector<Picture> faces()
 {
     std::vector<Picture> out;
     for (char sex : {'m', 'f'})
         for (int r = 0; r < 6; r++) {
             std::string prefix = std::string(1, sex) + RACE_CODES[r];
-            Picture body = picture(prefix + "bd001", 200, 260, CLEAR, 0, 0, 0, 3);
-            body.fill(60, 30, 139, 129, SKIN);   // the head
-            body.fill(40, 130, 159, 259, ROBE);  // shoulders and robe
-            body.fill(90 - r * 4, 130, 109 + r * 4, 139, SKIN);  // the neck, wider by race
-            out.push_back(body);
-            for (int n = 1; n <= 3; n++) {
-                char num[8];
-                snprintf(num, sizeof num, "%03d", n);
-                Picture hair = picture(prefix + "hr" + num, 100, 14 + 8 * n, (u8)(HAIR_FIRST + n - 1), 0, 50,
-                                       (i16)(30 - 8 * n), 3);
-                out.push_back(hair);
-                Picture eyes = picture(prefix + "ey" + num, 60, 10, CLEAR, 0, 70, 60, 3);
-                eyes.fill(4, 0, 4 + 4 * n, 9, EYES);
-                eyes.fill(55 - 4 * n, 0, 55, 9, EYES);
+            bool first_given = r == 1;
+            if (!first_given) {
+                Picture body = picture(prefix + "bd001", 100, 300, ROBE, 0, 100, 60, 3);
+                body.fill(0, 0, 99, 79, SKIN);
+                body.fill(40 - 2 * r, 80, 59 + 2 * r, 89, SKIN);  // the neck, wider by race
+                out.push_back(body);
+            }
+            for (int n = 0; n < 3; n++) {
+                char hair_num[8], num[8];
+                snprintf(hair_num, sizeof hair_num, "%03d", n);
+                snprintf(num, sizeof num, "%03d", n + 1);
+                if (first_given && n == 0) continue;
+                out.push_back(picture(prefix + "hr" + hair_num, 92, (u16)(14 + 8 * n), (u8)(HAIR_FIRST + n), 0, 104,
+                                      (i16)(52 - 8 * n), 3));
+                Picture eyes = picture(prefix + "ey" + num, 50, 8, CLEAR, 0, 125, 82, 3);
+                eyes.fill(2, 0, 6 + 4 * n, 7, EYES);
+                eyes.fill(43 - 4 * n, 0, 47, 7, EYES);
                 out.push_back(eyes);
-                Picture mouth = picture(prefix + "mo" + num, 60, 8, CLEAR, 0, 70, 100, 3);
-                mouth.fill(30 - 8 * n, 0, 29 + 8 * n, 3 + n, MOUTH);
+                Picture mouth = picture(prefix + "mt" + num, 40, 6, CLEAR, 0, 130, 108, 3);
+                mouth.fill(14 - 6 * n, 0, 25 + 6 * n, 2 + n, MOUTH);
                 out.push_back(mouth);
             }
         }
