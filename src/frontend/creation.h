@@ -15,6 +15,7 @@
 #include "gamedata/gx_strings.h"
 #include "gamedata/resources.h"
 #include "render/overlay.h"
+#include "frontend/savescreen.h"
 #include "saves/classdef.h"
 
 typedef i32 FrontendScreen;
@@ -27,6 +28,7 @@ enum : FrontendScreen {
     FRONTEND_CLASS_CHOICE = 6,
     FRONTEND_CLASS_LIST = 7,
     FRONTEND_SHEET = 8,
+    FRONTEND_LOAD_LIST = 9,
 };
 
 typedef i32 FrontendResult;
@@ -73,6 +75,10 @@ struct FrontendState {
     i32 kit_scroll;
     u64 last_click_ms;
     i32 last_click_entry;
+    // The load list: ten slots of the program's own saves or the old game's.
+    SaveSlotEntry load_slots[SAVESCREEN_SLOTS];
+    u8 load_old;
+    i32 load_selected;  // -1 none
 };
 
 // What the screens read and call, built for one call; pointers may be null,
@@ -91,6 +97,8 @@ struct FrontendContext {
     u64 ticks;                          // ms
     u32 double_click_ms;
     const char *classes_dir;            // null when there is none
+    const char *saves_dir;              // the program's own saves; null when there is none
+    const char *install_dir;            // its "SAVE0".."SAVE9" hold the old game's saves
     void (*post_message)(void *user, const char *text);
     void *user;
 };
@@ -117,6 +125,12 @@ void frontend_post(const FrontendContext *ctx, const char *format, ...);
 void frontend_post_message_number(const FrontendContext *ctx, i32 message, i32 argument);
 const Font *frontend_font(const FrontendContext *ctx, u32 number);
 void frontend_text(Overlay *o, const FrontendContext *ctx, u32 font, i32 x, i32 y, const char *format, ...);
+
+// ---- load_list.cpp: the saved games to load from the menu
+
+void load_list_open(FrontendState *s, const FrontendContext *ctx, u8 old_saves);
+FrontendResult load_list_handle_event(FrontendState *s, const FrontendContext *ctx, const SDL_Event *e, i32 x, i32 y);
+void load_list_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *overlay);
 
 // ---- class_list.cpp: the class files
 

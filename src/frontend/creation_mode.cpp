@@ -8,26 +8,17 @@
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/modes.h"
+#include "frontend/savegame_game.h"
 
 static constexpr u32 DOUBLE_CLICK_MS = 400;
 
-// The classes folder: "classes" in the saves folder, which is --saves or
-// "saves" in the user's data folder. Empty when neither can be named.
+// The classes folder: "classes" in the saves folder. Null when there is none.
 static const char *classes_folder()
 {
-    if (!g_game.classes_dir[0]) {
-        if (!g_game.saves_dir[0]) {
-            char *pref = SDL_GetPrefPath("Velmorane", "Velmorane");
-            if (pref) {
-                if ((u64)snprintf(g_game.saves_dir, sizeof g_game.saves_dir, "%ssaves", pref) >= sizeof g_game.saves_dir)
-                    g_game.saves_dir[0] = 0;
-                SDL_free(pref);
-            }
-        }
-        if (g_game.saves_dir[0] &&
-            !path_join(g_game.classes_dir, sizeof g_game.classes_dir, g_game.saves_dir, "classes"))
-            g_game.classes_dir[0] = 0;
-    }
+    const char *saves = savegame_saves_folder();
+    if (!g_game.classes_dir[0] && saves &&
+        !path_join(g_game.classes_dir, sizeof g_game.classes_dir, saves, "classes"))
+        g_game.classes_dir[0] = 0;
     return g_game.classes_dir[0] ? g_game.classes_dir : nullptr;
 }
 
@@ -48,6 +39,8 @@ void context_build_frontend(FrontendContext *ctx)
     ctx->ticks = SDL_GetTicks();
     ctx->double_click_ms = DOUBLE_CLICK_MS;
     ctx->classes_dir = classes_folder();
+    ctx->saves_dir = savegame_saves_folder();
+    ctx->install_dir = g_game.install.folder[0] ? g_game.install.folder : nullptr;
     ctx->post_message = messages_post_cb_creation;
     ctx->user = &g_game;
 }
@@ -123,6 +116,20 @@ void creation_event(const SDL_Event *e)
     case FRONTEND_DONE:
         creation_done();
         break;
+    case FRONTEND_LOAD: {
+        const FrontendState *s = &g_game.frontend;
+        char text[PATH_BUFFER_SIZE] = "";
+        if (s->load_old)
+            snprintf(text, sizeof text, "%d", s->load_selected);
+        else if (ctx.saves_dir)
+            savescreen_slot_dir(ctx.saves_dir, s->load_selected, text, sizeof text);
+        if (g_game.window) SDL_StopTextInput(g_game.window);
+        if (!text[0] || !savegame_load(text)) {
+            game_post_message("The saved game cannot be loaded.");
+            if (g_game.mode == GAME_MODE_CREATION && g_game.window) SDL_StartTextInput(g_game.window);
+        }
+        break;
+    }
     default:
         break;
     }

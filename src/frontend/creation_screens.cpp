@@ -10,7 +10,7 @@
 
 // Every screen's backgrounds, by FrontendScreen.
 static const char *const BACKGROUNDS[] = {"", "mult02.kvi", "name00.kvi", "gender.kvi", "char13.kvi",
-                                          "face00.kvi", "clas00.kvi", "clas01.kvi"};
+                                          "face00.kvi", "clas00.kvi", "clas01.kvi", "",           "load00.kvi"};
 static const char *const RACE_CODES[CLASS_RACES] = {"aw", "br", "no", "hi", "dk", "wd"};
 static const char *const FACE_PART_NAMES[FRONTEND_FACE_PARTS] = {"hr", "ey", "mt"};
 static constexpr i32 FACE_NONE_NUMBER[FRONTEND_FACE_PARTS] = {0, 1, 1};
@@ -21,6 +21,7 @@ enum CreationAction : i32 {
     ACT_BACK,
     ACT_NEXT,
     ACT_NEW_CHARACTER,
+    ACT_LOAD_GAME,
     ACT_NAME_FIELD,
     ACT_MALE,
     ACT_FEMALE,
@@ -33,7 +34,8 @@ enum CreationAction : i32 {
 
 // The hit regions, inclusive, in the 640x480 layout; the backgrounds show a
 // labelled box over each.
-static const UiRegion MENU_REGIONS[] = {{220, 200, 419, 235, ACT_NEW_CHARACTER}, {220, 300, 419, 335, ACT_BACK}};
+static const UiRegion MENU_REGIONS[] = {
+    {220, 200, 419, 235, ACT_NEW_CHARACTER}, {220, 250, 419, 285, ACT_LOAD_GAME}, {220, 300, 419, 335, ACT_BACK}};
 static const UiRegion NAME_REGIONS[] = {
     {170, 220, 469, 251, ACT_NAME_FIELD}, {20, 430, 139, 465, ACT_BACK}, {500, 430, 619, 465, ACT_NEXT}};
 static const UiRegion SEX_REGIONS[] = {
@@ -70,6 +72,7 @@ void frontend_init(FrontendState *s)
     s->class_selected = -1;
     s->skill_picking = -1;
     s->last_click_entry = -1;
+    s->load_selected = -1;
     for (i32 &c : s->face_choice) c = -1;
 }
 
@@ -211,6 +214,7 @@ static FrontendResult screen_event(FrontendState *s, const FrontendContext *ctx,
         if (is_click(e)) a = ui_region_at(MENU_REGIONS, COUNT(MENU_REGIONS), x, y);
         if (back_key || a == ACT_BACK) return FRONTEND_QUIT;
         if (next_key || a == ACT_NEW_CHARACTER) go(s, ctx, FRONTEND_NAME);
+        if (a == ACT_LOAD_GAME) load_list_open(s, ctx, 0);
         return FRONTEND_NONE;
     case FRONTEND_NAME:
         if (is_click(e)) a = ui_region_at(NAME_REGIONS, COUNT(NAME_REGIONS), x, y);
@@ -263,6 +267,7 @@ FrontendResult frontend_handle_event(FrontendState *s, const FrontendContext *ct
 {
     if (s->screen == FRONTEND_CLASS_LIST) return class_list_handle_event(s, ctx, e, x, y);
     if (s->screen == FRONTEND_SHEET) return class_sheet_handle_event(s, ctx, e, x, y);
+    if (s->screen == FRONTEND_LOAD_LIST) return load_list_handle_event(s, ctx, e, x, y);
     return screen_event(s, ctx, e, x, y);
 }
 
@@ -288,6 +293,9 @@ void frontend_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *
         break;
     case FRONTEND_SHEET:
         class_sheet_draw(s, ctx, o);
+        break;
+    case FRONTEND_LOAD_LIST:
+        load_list_draw(s, ctx, o);
         break;
     default:
         break;

@@ -171,7 +171,10 @@ TEST(CreationScreens, HitPointsLeadWhereTheLayoutSays)
     } cases[] = {
         {FRONTEND_MENU, 220, 200, FRONTEND_NAME, FRONTEND_NONE},
         {FRONTEND_MENU, 419, 335, FRONTEND_MENU, FRONTEND_QUIT},
-        {FRONTEND_MENU, 320, 260, FRONTEND_MENU, FRONTEND_NONE},
+        {FRONTEND_MENU, 320, 245, FRONTEND_MENU, FRONTEND_NONE},
+        {FRONTEND_MENU, 320, 260, FRONTEND_LOAD_LIST, FRONTEND_NONE},
+        {FRONTEND_LOAD_LIST, 20, 430, FRONTEND_MENU, FRONTEND_NONE},
+        {FRONTEND_LOAD_LIST, 619, 465, FRONTEND_LOAD_LIST, FRONTEND_NONE},
         {FRONTEND_NAME, 619, 465, FRONTEND_SEX, FRONTEND_NONE},
         {FRONTEND_NAME, 20, 430, FRONTEND_MENU, FRONTEND_NONE},
         {FRONTEND_NAME, 499, 447, FRONTEND_NAME, FRONTEND_NONE},
@@ -466,6 +469,47 @@ TEST(ClassSave, UnderANumberFreeInBothFoldersNeverOverAFile)
     s.class_from_gamedata = 1;
     EXPECT_EQ(class_save(&s, &ctx), -1);
     EXPECT_EQ(d.posted.back(), "The class can't be saved here.");
+}
+
+TEST(LoadList, OwnSavesThenTheOldGamesAndASlotToLoad)
+{
+    Demo d;
+    TempDir dir;
+    std::string saves = dir.file("saves");
+    ASSERT_EQ(path_make_dirs((saves + "/SAVE2").c_str()), STATUS_OK);
+    write_file(saves + "/SAVE2/GAME.KVS", "[save]\nversion = 2\nname = By the gate\n");
+    FrontendContext ctx = d.context();
+    ctx.saves_dir = saves.c_str();
+    ctx.install_dir = VM_DEMO_DIR;
+    FrontendState s = on_screen(d, FRONTEND_MENU);
+    click(&s, &ctx, 320, 267);
+    ASSERT_EQ(s.screen, FRONTEND_LOAD_LIST);
+    ASSERT_EQ(s.load_old, 0);
+    EXPECT_EQ(s.load_slots[2].exists, 1);
+    EXPECT_STREQ(s.load_slots[2].name, "By the gate");
+    EXPECT_EQ(s.load_slots[1].exists, 0);
+    // An empty slot is not loaded; the saved one is, by Load or a double click.
+    click(&s, &ctx, 300, 125);
+    EXPECT_EQ(s.load_selected, 1);
+    EXPECT_EQ(click(&s, &ctx, 560, 447), FRONTEND_NONE);
+    click(&s, &ctx, 300, 155);
+    EXPECT_EQ(s.load_selected, 2);
+    EXPECT_EQ(click(&s, &ctx, 560, 447), FRONTEND_LOAD);
+    FrontendContext soon = d.context(1200);
+    soon.saves_dir = saves.c_str();
+    EXPECT_EQ(click(&s, &soon, 300, 155), FRONTEND_LOAD);
+    // The row's name is drawn in it.
+    draw(d, s);
+    EXPECT_TRUE(ink_in(d.overlay, 108, 150, 300, 160));
+    // Page Down lists the old game's slots of the installation.
+    SDL_Event down = key_event(SDLK_PAGEDOWN);
+    frontend_handle_event(&s, &ctx, &down, 0, 0);
+    EXPECT_EQ(s.load_old, 1);
+    EXPECT_EQ(s.load_selected, -1);
+    SDL_Event up = key_event(SDLK_PAGEUP);
+    frontend_handle_event(&s, &ctx, &up, 0, 0);
+    EXPECT_EQ(s.load_old, 0);
+    EXPECT_EQ(s.load_slots[2].exists, 1);
 }
 
 TEST(ClassEditor, DoneAndSaveWaitForAReadyClass)

@@ -114,8 +114,15 @@ std::vector<Picture> backgrounds()
     std::vector<Picture> out;
     Picture menu = screen("mult02", "A New Game", 0);
     menu.button(220, 200, 419, 235, "New Character");
+    menu.button(220, 250, 419, 285, "Load Game");
     menu.button(220, 300, 419, 335, "Back");
     out.push_back(menu);
+
+    Picture load = screen("load00", "Load a Game", 10);
+    for (int n = 0; n < 10; n++) load.frame(100, 80 + 30 * n, 539, 107 + 30 * n);
+    back(load);
+    next(load, "Load");
+    out.push_back(load);
 
     Picture name = screen("name00", "Your Name", 1);
     name.text(170, 200, "Type the name of your character:", 1, LABEL);
