@@ -76,6 +76,7 @@ static void app_shutdown()
     talk_session_end(&g_game.talk);
     inventory_screen_close(&g_game.inventory_screen);
     item_store_free(&g_game.items);
+    monsters_free(&g_game.monsters);
     kva_close(g_game.txt_archive);
     g_game.txt_archive = nullptr;
     kva_close(g_game.flc_archive);
@@ -122,6 +123,7 @@ static void startup_reset_records(const AppOptions *o)
     inventory_screen_reset(&g_game.inventory_screen);
     g_game.inventory_floor_item = -1;
     g_game.monsters_enabled = !o->no_monsters;
+    monsters_load_tables(&g_game.monsters, nullptr, g_game.monsters_enabled);
     if (o->saves) snprintf(g_game.saves_dir, sizeof g_game.saves_dir, "%s", o->saves);
 }
 

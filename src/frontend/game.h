@@ -113,6 +113,7 @@ struct Game {
     const Image *inventory_images[INVENTORY_IMAGE_COUNT];  // filt00..05, point0, point1
     const Image *inventory_background;                     // char12.kvi
     i32 inventory_floor_item;   // the floor item the inventory was opened on, -1
+    MonsterSystem monsters;     // the creature kinds and the level's monsters, combat and arrows
     u8 cursor_held;             // the cursor action freed the captured mouse while held
     AudioDevice *audio;         // null when running silent
     SoundSystem sound;          // effects, positional and ambient sounds, music

@@ -16,6 +16,7 @@
 #include "frontend/view.h"
 #include "render/gl.h"
 #include "render/view_rect.h"
+#include "render/picture.h"
 
 // After this long the --screenshot picture is taken and the program ends.
 static constexpr u64 SCREENSHOT_DELAY_NS = 3000000000ull;
@@ -121,6 +122,20 @@ static void play_input_read(PlayInput *in)
     }
 }
 
+// What the world shows this frame besides the level: the monsters, blood
+// and arrows as sprites, the weapon in hand and arrows in flight as models.
+static void play_world_to_renderer()
+{
+    Renderer *r = g_game.scene.renderer;
+    if (!r) return;
+    const f32 camera[3] = {g_game.camera.x, g_game.camera.y, g_game.camera.z};
+    MonsterSystem *ms = &g_game.monsters;
+    if (monsters_build_sprites(ms, camera, play_now(&g_game.play)) != STATUS_OK ||
+        render_set_sprites(r, ms->sprites, ms->sprite_count) != STATUS_OK)
+        log_message(LOG_WARN, "cannot draw the monsters");
+    play_models_show(&g_game.play);
+}
+
 // A frame of play: the sound update every frame, then the world unless a
 // screen stops it.
 static void play_sound_frame(f64 dt)
@@ -211,6 +226,7 @@ static void play_frame(f64 dt)
     play_input_read(&in);
     play_tick(&g_game.play, &in, dt);
     context_mark_automap_seen();
+    play_world_to_renderer();
     if (g_game.play.overlay_dirty) {
         g_game.overlay_dirty = 1;
         g_game.play.overlay_dirty = 0;
@@ -251,6 +267,15 @@ static void transition_run(const PendingTransition *t)
     }
 }
 
+// The attack control's press: a ranged spell's release, a click-mode
+// swing or a punch.
+static void play_attack()
+{
+    MonsterContext ctx;
+    play_monster_context(&g_game.play, &ctx);
+    combat_action_release(&g_game.monsters, &ctx);
+}
+
 // The Use action: an aimed attack or a touch spell, and talking to a
 // monster, come first here once combat exists; then a talking flat along
 // the view; otherwise the world's Use.
@@ -285,7 +310,7 @@ static void play_controls(const SDL_Event *e)
             return;
         }
         if (play_action(e, ACTION_SWING_WEAPON)) {
-            play_release_spell(p);  // then the swing's release, once combat exists
+            if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN || is_key_press(e)) play_attack();
             return;
         }
     } else {
@@ -294,7 +319,7 @@ static void play_controls(const SDL_Event *e)
             return;
         }
         if (play_action(e, ACTION_SWING_WEAPON) && relative_mouse()) {
-            play_release_spell(p);  // then the swing's release, once combat exists
+            if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN || is_key_press(e)) play_attack();
             return;
         }
     }
@@ -323,8 +348,14 @@ static void play_controls(const SDL_Event *e)
         panel_open(PANEL_AUTOMAP);
         return;
     }
-    // switch_weapon acts here once combat exists.
-    if (play_action(e, ACTION_SWITCH_WEAPON)) return;
+    if (play_action(e, ACTION_SWITCH_WEAPON)) {
+        if (is_key_press(e) || e->type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
+            MonsterContext ctx;
+            play_monster_context(p, &ctx);
+            combat_switch_weapon(&g_game.monsters, &ctx);
+        }
+        return;
+    }
     if (play_action(e, ACTION_FULLSCREEN)) {
         g_game.hud.hidden = !g_game.hud.hidden;
         g_game.overlay_dirty = 1;
@@ -361,7 +392,11 @@ static void play_controls(const SDL_Event *e)
             p->duck_latch = 1;
             return;
         }
-        if (controls_action_held(c, ACTION_SWING_WEAPON)) return;  // the swing follows the mouse once combat exists
+        if (controls_action_held(c, ACTION_SWING_WEAPON)) {
+            // The swing follows the mouse: its motion chooses the blow.
+            combat_swing_motion_add(&g_game.monsters, e->motion.xrel, e->motion.yrel);
+            return;
+        }
         if (c->movement) return;
         Camera *cam = &g_game.camera;
         cam->yaw += e->motion.xrel * MOUSE_LOOK_SCALE * c->sensitivity_x;
@@ -646,6 +681,8 @@ void main_loop_run()
             play_models_show(&g_game.play);
             // Play is entered only with its level loaded into the scene.
             view_draw(w, h, (f64)(now - start) / 1e9);
+            // The red flash of a hit, over the view.
+            if (render_red_tint_due(g_game.play.hit_time, play_now(&g_game.play))) render_red_tint(w, h);
             if (g_game.overlay) {
                 // Expiry first: a message that just ran out makes this
                 // frame's redraw, which leaves it out.

@@ -223,6 +223,16 @@ static void play_post_message_args(void *, i32 message, const i32 args[3])
     game_post_message(text);
 }
 
+static const char *play_message_text(void *, i32 message)
+{
+    return gx_message(&g_game.messages, (u32)message);
+}
+
+static void play_post_string(void *, const char *text)
+{
+    if (text[0]) game_post_message(text);
+}
+
 static u64 play_ticks_ns()
 {
     return SDL_GetTicksNS();
@@ -236,12 +246,20 @@ static void play_bind()
     p->camera = &g_game.camera;
     p->render_settings = &g_game.render_settings;
     p->hooks = PlayHooks{nullptr,         play_post_message,   play_post_text,       play_sound,
-                         play_start_talk, play_open_inventory, play_post_skill_rose, play_post_message_args};
+                         play_start_talk, play_open_inventory, play_post_skill_rose, play_post_message_args,
+                         play_message_text, play_post_string};
     p->character = &g_game.character;
     p->items = &g_game.items;
+    p->monsters = &g_game.monsters;
+    p->resources = g_game.resources;
+    p->vfs = &g_game.vfs;
+    p->rng = &g_game.rng;
+    p->spells = g_game.spells_loaded ? g_game.spells : nullptr;
+    p->weapon_swing = g_game.controls.weapon_swing;
     p->catalog = &g_game.item_catalog;
     p->item_model_scales = g_game.item_model_scales;
-    p->rng = &g_game.rng;
+    p->weapon_model_first = g_game.item_catalog.tables ? (i32)ITEM_MODEL_WEAPON_FIRST : -1;
+    p->arrow_model = g_game.item_catalog.tables ? (i32)ITEM_MODEL_ARROW : -1;
     p->ticks_ns = play_ticks_ns;
 }
 

@@ -112,10 +112,11 @@ static bool read_names(const char *anchor, u32 wanted, const char **out)
 static void read_item_dependents()
 {
     g_game.spells_loaded = spell_table_read(g_game.game_exe, g_game.game_exe_size, g_game.spells) == STATUS_OK;
-    // The monster system takes these tables over when it exists.
     g_game.creatures_loaded =
         gx_read_creature_table(g_game.game_exe, g_game.game_exe_size, &g_game.exe, &g_game.creatures) == STATUS_OK;
     if (!g_game.creatures_loaded) log_message(LOG_WARN, "no creature tables in GAME.EXE: no monsters");
+    monsters_load_tables(&g_game.monsters, g_game.creatures_loaded ? &g_game.creatures : nullptr,
+                         g_game.monsters_enabled);
     if (!g_game.spells_loaded) log_message(LOG_WARN, "no spell table in GAME.EXE");
     if (kva_open_path(&g_game.vfs, "GAMEDATA/TXT.KVA", &g_game.txt_archive) != STATUS_OK) {
         g_game.txt_archive = nullptr;

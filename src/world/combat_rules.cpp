@@ -134,7 +134,10 @@ void combat_resolve(BlowResult *out, const Combatant *a, const Combatant *d, i32
         if (final_damage < 1) final_damage = 1;
     }
     if (a->is_player && a->armed) final_damage += a->damage_bonus;
-    out->damage = final_damage;
+    // The lowest material's bonus is -1: a blow that landed still hurts (and
+    // never heals), and the guardian is never hurt below nothing.
+    i32 least = d->guardian ? 0 : 1;
+    out->damage = final_damage < least ? least : final_damage;
 }
 
 i32 combat_impact(i32 force, i32 weight, i32 strength, i32 *duration_ms)

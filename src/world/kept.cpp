@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/log.h"
 #include "world/play.h"
@@ -9,6 +10,7 @@ void kept_snapshot_free(KeptSnapshot *k)
 {
     free(k->objects);
     free(k->controllers);
+    free(k->monsters);
     memset(k, 0, sizeof *k);
 }
 
@@ -72,7 +74,26 @@ int level_keep_snapshot(PlayWorld *w, KeptSnapshot *k)
         kept_snapshot_free(k);
         return 0;
     }
-    // Monsters are snapshotted here once they exist.
+    if (w->monsters && w->monsters->count) {
+        // The remap says where each monster went, so that the items monsters
+        // hold can follow them into the kept store.
+        std::vector<i32> remap(w->monsters->count, -1);
+        bool ok = true;
+        k->monsters = monsters_keep(w->monsters, level, remap.data(), &k->monster_count, &ok);
+        if (!ok) {
+            free(covered);
+            kept_snapshot_free(k);
+            return 0;
+        }
+        for (u32 i = 0; w->items && i < w->items->count; i++) {
+            ItemRecord *r = &w->items->records[i];
+            if (r->location_kind != ITEM_LOC_MONSTER) continue;
+            if (r->location_value < remap.size() && remap[r->location_value] >= 0)
+                r->location_value = (u32)remap[r->location_value];
+            else
+                r->location_kind = ITEM_LOC_NOWHERE;
+        }
+    }
 
     auto hidden_after_use = [&](u32 i) {
         return st->usable_again && st->pool_amount && st->usable_again[i] > now && st->pool_amount[i] != 0;

@@ -100,8 +100,8 @@ u32 play_level_leave(PlayWorld *w, u8 keep)
                 log_message(LOG_WARN, "cannot keep %s's items", w->level_name);
                 keep_only_carried(w);
             }
-            // Items held by monsters follow the monsters' new indexes once
-            // monsters are kept; without a valid snapshot they are lost.
+            // Items held by monsters were renumbered with the monsters by the
+            // snapshot; without a valid snapshot they are lost.
             if (!k->snapshot.valid) item_store_drop_monster_links(&k->items);
         }
     } else if (!keep) {
@@ -398,8 +398,16 @@ Status play_level_start(PlayWorld *w, const char *path, i32 arrival, u8 keep, co
     w->clock_base_ms = start_ms;
     w->clock_stopped = 0;
     w->game_running = 1;
-    // Monsters are spawned here (never for a level restored from a valid
-    // snapshot: those come back from it below).
+    // A level restored from a valid snapshot gets its monsters back from
+    // it below, never spawned again on top of them.
+    if (w->monsters) {
+        MonsterContext ctx;
+        play_monster_context(w, &ctx);
+        ctx.stage = stage_number;
+        ctx.not_normal = not_normal;
+        w->floor_items_changed |=
+            monsters_level_start(w->monsters, &ctx, s->entry, &s->arena, !w->restoring.valid);
+    }
 
     place_at_arrival(w, path, arrival);
     f32 feet[3] = {w->camera->x, w->camera->y, w->camera->z};
@@ -413,6 +421,8 @@ Status play_level_start(PlayWorld *w, const char *path, i32 arrival, u8 keep, co
     // never entered by a dead player.
     w->dead = 0;
     w->death_time = 0;
+    w->health_seen = 0;
+    w->hit_time = 0;
 
     if (w->render_settings) {
         w->fog_normal.start = w->render_settings->fog_start;
@@ -427,7 +437,12 @@ Status play_level_start(PlayWorld *w, const char *path, i32 arrival, u8 keep, co
     make_platforms(w);
 
     if (w->restoring.valid) {
-        // Monsters are restored from the snapshot here, before the objects.
+        if (w->monsters) {
+            MonsterContext ctx;
+            play_monster_context(w, &ctx);
+            w->floor_items_changed |= monsters_restore(w->monsters, &ctx, w->restoring.monsters,
+                                                       w->restoring.monster_count);
+        }
         u32 now = play_now(w);
         level_restore_objects(w, w->restoring.objects, w->restoring.object_count, now);
         level_restore_controllers(w, w->restoring.controllers, w->restoring.controller_count);

@@ -19,6 +19,7 @@
 #include "world/controllers.h"
 #include "world/effects.h"
 #include "world/items.h"
+#include "world/monsters.h"
 #include "world/stage.h"
 #include "world/talk.h"
 
@@ -110,8 +111,10 @@ struct KeptController {
 
 struct KeptSnapshot {
     u8 valid;  // 0: made again from the level file
-    // Monsters are kept here once they exist; they come back only from the
-    // snapshot, never spawned a second time.
+    // A level's monsters come back only from its snapshot, never spawned a
+    // second time.
+    KeptMonster *monsters;
+    u32 monster_count;
     KeptObject *objects;
     u32 object_count, object_capacity;
     KeptController *controllers;
@@ -151,7 +154,7 @@ struct PlayHooks {
     void *user;
     void (*post_message)(void *user, i32 message);  // a message of the game's table
     void (*post_text)(void *user, i32 text_id);     // an inscription of TEXT.RSC, wrapped
-    void (*play_sound)(void *user, i32 sound, u32 owner, const f32 position[3]);
+    void (*play_sound)(void *user, i32 sound, u32 owner, const f32 position[3]);  // position null: none
     // A thing the player talks to: the front end opens its conversation.
     void (*start_talk)(void *user, const TalkSpeaker *speaker, i32 speaker_id, u32 kind, u32 index);
     // Opens the inventory on a place (ItemLocationKind in the low 32 bits,
@@ -160,6 +163,8 @@ struct PlayHooks {
     void (*post_skill_rose)(void *user, u32 skill);  // the slow tick raised a skill
     // A message of the game's table with the numbers for its "%d".
     void (*post_message_args)(void *user, i32 message, const i32 args[3]);
+    const char *(*message_text)(void *user, i32 message);  // "" when none
+    void (*post_string)(void *user, const char *text);     // a finished message
 };
 
 // What the player holds this frame, read from the bindings by the front end
@@ -253,6 +258,20 @@ struct PlayWorld {
     // time 0 still counts.
     u8 dead;
     u32 death_time;
+    // The monsters and what the monster code reads of the game; null:
+    // no monsters.
+    MonsterSystem *monsters;
+    ResourceManager *resources;
+    Vfs *vfs;
+    const SpellRecord *spells;
+    u8 weapon_swing;         // the controls' swing mode: 1 click, 0 classic
+    i32 weapon_model_first;  // the item model number of weapon kind 0 in hand, -1 none
+    i32 arrow_model;         // the item model number of the arrow, -1 none
+    u8 health_seen;
+    i32 last_health;
+    u32 hit_time;  // the last drop in health, never 0 once set: the red flash
+    u8 floor_items_changed;  // the monsters dropped items: the floor items are rebuilt
+
     u8 overlay_dirty;  // the front end redraws the overlay and clears it
     f32 frame_s;       // the length of the frame being ticked
     f64 move_rest_ms;  // the part of a millisecond the movement has still to take
@@ -301,6 +320,21 @@ void level_restore_objects(PlayWorld *world, const KeptObject *records, u32 coun
 void level_restore_controllers(PlayWorld *world, const KeptController *records, u32 count);
 // The sigil barriers of these level-file ids opened: hidden and passable.
 void level_restore_sigils(PlayWorld *world, const u32 *ids, u32 count);
+
+// The record every call into the monster and combat code takes.
+void play_monster_context(PlayWorld *world, MonsterContext *ctx);
+// The weapon in hand and the arrows in flight as models drawn on top of
+// the view; how many were written (at most max).
+u32 play_weapon_models(PlayWorld *world, RenderModel *out, u32 max);
+// The position a sound owner is at now, for sounds that follow their owner;
+// 0 when the owner is gone.
+u8 play_sound_owner_position(const PlayWorld *world, u32 owner, f32 out[3]);
+
+// The red flash's clock: a drop in the character's health since the last
+// frame sets hit_time.
+void play_hit_flash(PlayWorld *world);
+// The monsters, combat and spells of one frame.
+void play_combat_step(PlayWorld *world, const PlayInput *input, u32 ms);
 
 // One frame of play, dt seconds of wall time (at most 0.1 s counts).
 void play_tick(PlayWorld *world, const PlayInput *input, f64 dt);

@@ -113,8 +113,10 @@ void play_models_show(PlayWorld *w)
 {
     LevelScene *s = w->scene;
     if (!s || !s->renderer) return;
-    // The weapon in hand's parts join the floor items here.
+    // The weapon in hand and the arrows in flight follow the floor items.
     w->model_count = w->floor_model_count;
+    if (w->models && w->model_capacity > w->model_count)
+        w->model_count += play_weapon_models(w, w->models + w->model_count, w->model_capacity - w->model_count);
     if (render_set_models(s->renderer, w->models, w->model_count) != STATUS_OK)
         log_message(LOG_WARN, "cannot show the dropped items");
 }

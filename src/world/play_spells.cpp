@@ -6,6 +6,24 @@
 
 #include "world/play.h"
 
+// With monsters in the level the combat code casts, so that spells meet
+// the monsters and what they do to them comes back as the combat pass's
+// messages and events.
+static int cast_with_monsters(PlayWorld *w, const SpellRecord *spell, bool release)
+{
+    MonsterContext ctx;
+    play_monster_context(w, &ctx);
+    CombatMessages messages{};
+    CombatEvents events{};
+    int r = release ? combat_effect_release_ranged(w->monsters, &ctx, &messages, &events)
+                    : combat_effect_cast_player(w->monsters, &ctx, spell, &messages, &events);
+    combat_run_messages(w->monsters, &ctx, &messages);
+    bool dropped = false;
+    combat_run_events(w->monsters, &ctx, &events, &dropped);
+    if (dropped) play_floor_items_rebuild(w);
+    return r;
+}
+
 static EffectsWorld effects_world_of(PlayWorld *w)
 {
     EffectsWorld e{};
@@ -13,7 +31,7 @@ static EffectsWorld effects_world_of(PlayWorld *w)
     e.body = &w->body;
     e.yaw = w->camera ? w->camera->yaw : 0;
     e.pitch = w->camera ? w->camera->pitch : 0;
-    // The monsters join here once the monster population exists.
+    // Without a monster system there are no monsters for spells to meet.
     e.collision = w->level_ready ? &w->collision : nullptr;
     e.rng = w->rng ? w->rng : &w->spell_rng;
     e.now = play_now(w);
@@ -37,6 +55,7 @@ static void report(PlayWorld *w, const EffectMessages *m)
 int play_cast_spell(PlayWorld *w, const SpellRecord *spell)
 {
     if (!w->character || !spell || w->dead) return 0;
+    if (w->monsters) return cast_with_monsters(w, spell, false);
     EffectsWorld e = effects_world_of(w);
     EffectMessages m{};
     int r = effect_cast_player(&e, &w->effects, spell, &m);
@@ -48,6 +67,7 @@ bool play_release_spell(PlayWorld *w)
 {
     if (!w->character || w->dead || !w->effects.has_pending || w->effects.pending.spell.delivery == DELIVERY_TOUCH)
         return false;
+    if (w->monsters) return cast_with_monsters(w, nullptr, true) != 0;
     EffectsWorld e = effects_world_of(w);
     EffectMessages m{};
     effect_release_ranged(&e, &w->effects, &m);
@@ -73,7 +93,8 @@ int play_cast_hotkey(PlayWorld *w, u32 n)
 
 void play_spells_tick(PlayWorld *w, u32 ms)
 {
-    if (!w->character) return;
+    // With monsters the combat pass runs the spells, after the monsters.
+    if (!w->character || w->monsters) return;
     EffectsWorld e = effects_world_of(w);
     EffectMessages m{};
     effects_update(&e, &w->effects, ms, &m);

@@ -316,7 +316,7 @@ void play_tick(PlayWorld *w, const PlayInput *in, f64 dt)
     w->move_rest_ms = carried - ms;
     f32 sec = (f32)frame;
     w->frame_s = sec;
-    // The hit flash follows the character's health here once it exists.
+    play_hit_flash(w);
 
     f32 r = in->turn_rate;
     cam->yaw += ((f32)in->turn_right - (f32)in->turn_left) * r * sec;
@@ -419,6 +419,7 @@ void play_tick(PlayWorld *w, const PlayInput *in, f64 dt)
     // monsters and combat run (rebuilding the floor items when they
     // changed) before the spells, the ending is tested and a monster's
     // pending talk starts.
+    play_combat_step(w, in, ms);
     play_spells_tick(w, ms);
 
     for (u32 i = 0; i < w->scheduled_count;) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "monster_fixture.h"
 #include "play_fixture.h"
 
 TEST_F(PlayFixture, WalkingIntoADoorOpensItAndTheWayThrough)
@@ -775,4 +776,41 @@ TEST_F(PlayFixture, HotKeysCastThePlayersSpellsIntoTheLevel)
     ASSERT_EQ(play_cast_hotkey(&world, 0), 1);
     ASSERT_TRUE(enter("a.kv6", 0, 1));
     EXPECT_EQ(effects_pending(&world.effects), 1);
+}
+
+TEST_F(PlayFixture, ReenteredLevelHasTheSameMonstersNoneDoubled)
+{
+    MonsterSystem monsters{};
+    CreatureTable table = test_creatures();
+    monsters_load_tables(&monsters, &table, 1);
+    world.monsters = &monsters;
+    TestLevelDesc &a = levels["a.kv6"];
+    a.floor(-1500, -1500, 1500, 1500, 0);
+    a.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+    for (i32 i = 0; i < 3; i++) a.file.flats.push_back(spawn_flat(700 + i, -600 + 600 * i, -10, 1200, 3));
+    TestLevelDesc &b = levels["b.kv6"];
+    b.floor(-500, -500, 500, 500, 0);
+    b.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    ASSERT_EQ(monsters.count, 3u);
+    run(200);
+    monsters.monsters[1].dead = monsters.monsters[1].removed = 1;  // killed before leaving
+    monsters.monsters[2].health = 7;
+    f32 x0 = monsters.monsters[0].body.x, z2 = monsters.monsters[2].body.z;
+    for (int round = 0; round < 2; round++) {
+        ASSERT_TRUE(enter("b.kv6", 0, 1));
+        EXPECT_EQ(monsters.count, 0u) << "the other level has none";
+        ASSERT_TRUE(enter("a.kv6", 0, 1));
+        ASSERT_EQ(monsters.count, 2u) << "round " << round;
+        EXPECT_FLOAT_EQ(monsters.monsters[0].body.x, x0);
+        EXPECT_FLOAT_EQ(monsters.monsters[1].body.z, z2);
+        EXPECT_EQ(monsters.monsters[1].health, 7);
+        EXPECT_EQ(monsters.monsters[1].spawn_point, 2) << "it keeps its spawn flat";
+    }
+    // Entered anew (a new game), the level file's spawn comes back whole.
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    EXPECT_EQ(monsters.count, 3u);
+    monsters_free(&monsters);
+    world.monsters = nullptr;
 }

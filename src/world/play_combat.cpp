@@ -1,0 +1,107 @@
+// Play's side of the monsters and combat: the context every call takes, the
+// frame's combat step, the weapon drawn in hand, and where a sound's owner
+// is now.
+#include <cstring>
+
+#include "world/combat_local.h"
+#include "world/play.h"
+
+static constexpr u32 WEAPON_MODELS_MAX = 18;
+static constexpr i32 ARROW_KIND = 15;
+
+void play_monster_context(PlayWorld *w, MonsterContext *ctx)
+{
+    *ctx = MonsterContext{};
+    ctx->resources = w->resources;
+    ctx->vfs = w->vfs;
+    ctx->items = w->items;
+    ctx->catalog = w->catalog && w->catalog->tables ? w->catalog : nullptr;
+    ctx->character = w->character;
+    ctx->body = &w->body;
+    ctx->yaw = w->camera ? w->camera->yaw : w->body.yaw;
+    ctx->pitch = w->camera ? w->camera->pitch : w->body.pitch;
+    ctx->spells = w->spells;
+    ctx->collision = &w->collision;
+    ctx->level = w->scene ? &w->scene->level : nullptr;
+    static RngState fallback_rng = 1;
+    ctx->rng = w->rng ? w->rng : &fallback_rng;
+    ctx->now = play_now(w);
+    ctx->stage = w->stage.level_number;
+    const LevelsTxtEntry *rules = w->campaign_entry ? w->campaign_entry : (w->scene ? w->scene->entry : nullptr);
+    ctx->not_normal = rules && rules->kind[0] != 'N';
+    ctx->weapon_swing = w->weapon_swing;
+    ctx->sight = rules && rules->values[0] > 0 ? rules->values[0] : MONSTER_SIGHT_DEFAULT;
+    ctx->cell_size = w->items ? w->items->grid_cell_size : 0;
+    ctx->water = w->scene && w->scene->has_water;
+    ctx->water_level = w->scene ? w->scene->water_height : 0;
+    ctx->effects = &w->effects;
+    ctx->hooks = MonsterHooks{w->hooks.user, w->hooks.message_text, w->hooks.post_string, w->hooks.play_sound};
+}
+
+// The red flash follows every drop in the character's health.
+void play_hit_flash(PlayWorld *w)
+{
+    if (!w->character) return;
+    i32 health = w->character->health;
+    if (w->health_seen && health < w->last_health) {
+        u32 now = play_now(w);
+        w->hit_time = now ? now : 1;
+    }
+    w->last_health = health;
+    w->health_seen = 1;
+}
+
+void play_combat_step(PlayWorld *w, const PlayInput *in, u32 ms)
+{
+    MonsterSystem *m = w->monsters;
+    if (!m) return;
+    MonsterContext ctx;
+    play_monster_context(w, &ctx);
+    if (combat_frame(m, &ctx, in->swing_weapon != 0, ms) || w->floor_items_changed) {
+        w->floor_items_changed = 0;
+        play_floor_items_rebuild(w);
+    }
+    if (m->death_time && !w->dead) {
+        w->dead = 1;
+        w->death_time = m->death_time;
+    }
+}
+
+u32 play_weapon_models(PlayWorld *w, RenderModel *out, u32 max)
+{
+    if (!w->monsters || !w->level_ready || w->weapon_model_first < 0 || !w->scene || w->scene->first_item_object < 0)
+        return 0;
+    MonsterContext ctx;
+    play_monster_context(w, &ctx);
+    ObjectPlacement placements[WEAPON_MODELS_MAX];
+    i32 kinds[WEAPON_MODELS_MAX];
+    u32 weapons = 0;
+    u32 n = combat_weapon_pose(w->monsters, &ctx, placements, kinds, &weapons);
+    u32 written = 0;
+    for (u32 i = 0; i < n && written < max; i++) {
+        i32 number = kinds[i] == ARROW_KIND ? w->arrow_model : w->weapon_model_first + kinds[i];
+        if (number < 0 || number >= w->scene->item_object_count) continue;
+        RenderModel *r = &out[written++];
+        r->object = (u32)(w->scene->first_item_object + number);
+        r->placement = placements[i];
+        f32 scale = w->item_model_scales ? w->item_model_scales[number] : 1.0f;
+        if (scale > 0)
+            for (f32 &v : r->placement.rotation.m) v *= scale;
+        // The weapon in hand is drawn over everything; flying arrows are
+        // part of the world.
+        r->on_top = i < weapons;
+    }
+    return written;
+}
+
+u8 play_sound_owner_position(const PlayWorld *w, u32 owner, f32 out[3])
+{
+    if ((owner & 0xFF000000u) == MONSTER_OWNER) return w->monsters ? monsters_owner_position(w->monsters, owner, out) : 0;
+    if ((owner & 0xFF000000u) == OWNER_CONTROLLER) {
+        u32 c = owner & 0xFFFFFFu;
+        if (c >= w->controllers.count) return 0;
+        memcpy(out, w->controllers.controllers[c].position, 3 * sizeof(f32));
+        return 1;
+    }
+    return 0;
+}

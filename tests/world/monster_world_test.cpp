@@ -1,0 +1,143 @@
+// Monsters in a small world, driven through the frame's combat pass: they
+// find their way round a wall over the navigation graph, give up and roam
+// without one, fight, die and leave their loot and the arrows in them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "monster_fixture.h"
+
+// A floor with a low wall across it: the monster sees the player over it
+// but cannot walk through it, and can walk round either end.
+static void walled(MonsterWorld &w)
+{
+    w.geometry.box(-2000, 0, -2000, 2000, 16, 2000);
+    w.geometry.box(-300, -48, 0, 300, 0, 40);
+    w.file.flats.push_back(spawn_flat(600, 0, -10, -300, 2));
+}
+
+static void graph_round_the_wall(MonsterWorld &w)
+{
+    u32 a = w.node(0, -10, -300), b = w.node(500, -10, -300), c = w.node(500, -10, 300), d = w.node(0, -10, 300);
+    w.link(a, b, 500);
+    w.link(b, c, 600);
+    w.link(c, d, 500);
+}
+
+TEST(MonsterWorld, GoesRoundAWallOverTheGraphAndLandsABlow)
+{
+    MonsterWorld w;
+    walled(w);
+    graph_round_the_wall(w);
+    const f32 at[3] = {0, 0, 300};
+    w.start(at, 3.14159265f, true);
+    ASSERT_EQ(w.ms.count, 1u);
+    bool planned = false, passed_the_end = false;
+    u32 frames = 0;
+    for (; frames < 1500 && w.character.health == w.character.health_max; frames++) {
+        w.frame();
+        const Monster &m = w.ms.monsters[0];
+        planned |= m.state == MONSTER_AI_APPROACH;
+        if (m.body.z > 0 && m.body.z < 40) passed_the_end |= fabsf(m.body.x) > 300;
+    }
+    EXPECT_TRUE(planned) << "it took the graph";
+    EXPECT_TRUE(passed_the_end) << "round the end of the wall, not through it";
+    EXPECT_LT(w.character.health, w.character.health_max) << "no blow within " << frames * 20 << " ms";
+    EXPECT_LE(w.distance_to_player(0), MONSTER_MELEE_REACH + 20);
+}
+
+TEST(MonsterWorld, WithoutAGraphItGivesUpAndRoams)
+{
+    MonsterWorld w;
+    walled(w);
+    const f32 at[3] = {0, 0, 300};
+    w.start(at, 3.14159265f, false);
+    bool roamed = false;
+    for (u32 f = 0; f < 300 && !roamed; f++) {
+        w.frame();
+        roamed = w.ms.monsters[0].state == MONSTER_AI_ROAM;
+    }
+    EXPECT_TRUE(roamed);
+    EXPECT_EQ(w.character.health, w.character.health_max);
+    EXPECT_GT(w.distance_to_player(0), 250.0f) << "it never got past the wall";
+}
+
+// Swings the wielded weapon down at what stands in front until it is dead.
+static bool fight_with_sword(MonsterWorld &w, u32 frames)
+{
+    for (u32 f = 0; f < frames; f++) {
+        if (w.ms.monsters[0].removed) return true;
+        // The player keeps facing it, as a player would.
+        const Monster &m = w.ms.monsters[0];
+        w.ctx.yaw = atan2f(m.body.x - w.player.x, m.body.z - w.player.z);
+        bool swing = swing_is_idle(&w.ms.swing) && f % 2 == 0;
+        if (swing) combat_swing_motion_add(&w.ms, 0, 160);
+        w.frame(swing);
+    }
+    return w.ms.monsters[0].removed;
+}
+
+TEST(MonsterWorld, KilledBySwordItLeavesItsLoot)
+{
+    MonsterWorld w;
+    w.geometry.box(-2000, 0, -2000, 2000, 16, 2000);
+    w.file.flats.push_back(spawn_flat(601, 0, -10, 70, 2, {loot(ITEM_BASE_HELMET)}));
+    const f32 at[3] = {0, 0, 0};
+    w.items_catalog.tables.weapon_kinds[2].damage_min = 4;
+    w.items_catalog.tables.weapon_kinds[2].damage_max = 7;
+    w.start(at, 0);
+    w.wield("2");
+    ASSERT_TRUE(fight_with_sword(w, 3000)) << "health left " << w.ms.monsters[0].health;
+    const Monster &m = w.ms.monsters[0];
+    EXPECT_EQ(w.floor_items_of(ITEM_BASE_HELMET, m.body.x, m.body.z, 1), 1u) << "the loot lies where it fell";
+    bool told = false;
+    for (const std::string &s : w.messages) told |= s == "Beast1 was killed.";
+    EXPECT_TRUE(told);
+}
+
+TEST(MonsterWorld, ShotWithArrowsTheLuckyOnesLieWhereItFell)
+{
+    MonsterWorld w;
+    w.geometry.box(-2000, 0, -2000, 2000, 16, 2000);
+    w.table = test_creatures(60);
+    w.file.flats.push_back(spawn_flat(602, 0, -10, 400, 2, {loot(ITEM_BASE_HELMET)}));
+    w.items_catalog.tables.weapon_kinds[9].damage_min = 6;
+    w.items_catalog.tables.weapon_kinds[9].damage_max = 9;
+    const f32 at[3] = {0, 0, 0};
+    w.start(at, 0);
+    w.character.attributes[ATTR_STRENGTH] = 80;
+    w.wield("9,22");
+    i32 quiver = item_find_arrows(&w.items);
+    ASSERT_GE(quiver, 0);
+    w.items.records[quiver].desc.quantity = 60;
+    ItemDesc &bow = w.items.records[item_find_wielded_weapon(&w.items)].desc;
+    bow.condition = bow.condition_max = 1000;  // the fixture's bow would wear out after three shots
+    // It stays put, so that every arrow flies at it.
+    w.ms.monsters[0].state = MONSTER_AI_WAIT_TALK;
+    u32 most_stuck = 0;
+    for (u32 f = 0; f < 6000 && !w.ms.monsters[0].removed; f++) {
+        const Monster &m = w.ms.monsters[0];
+        w.ctx.yaw = atan2f(m.body.x - w.player.x, m.body.z - w.player.z);
+        w.frame(f % 2 == 0);
+        if (w.ms.stuck_count > most_stuck) most_stuck = w.ms.stuck_count;
+        if (item_find_arrows(&w.items) < 0) break;
+    }
+    const Monster &m = w.ms.monsters[0];
+    ASSERT_TRUE(m.removed) << "health left " << m.health;
+    ASSERT_GT(most_stuck, 0u) << "some arrows stuck";
+    EXPECT_EQ(w.ms.stuck_count, 0u);
+    EXPECT_EQ(w.floor_items_of(ITEM_BASE_ARROWS, m.body.x, m.body.z, 1), most_stuck);
+    EXPECT_EQ(w.floor_items_of(ITEM_BASE_HELMET, m.body.x, m.body.z, 1), 1u);
+}
+
+TEST(MonsterWorld, WithMonstersOffTheLootLiesAtTheSpawnPoints)
+{
+    MonsterWorld w;
+    w.geometry.box(-2000, 0, -2000, 2000, 16, 2000);
+    w.file.flats.push_back(spawn_flat(603, 100, -10, 200, 2, {loot(ITEM_BASE_HELMET)}));
+    w.file.flats.push_back(spawn_flat(604, -100, -10, 200, -1));  // an unmarked point without loot
+    const f32 at[3] = {0, 0, 0};
+    w.start(at, 0, false, 0);
+    EXPECT_EQ(w.ms.count, 0u);
+    EXPECT_EQ(w.floor_items_of(ITEM_BASE_HELMET, 100, 200, 1), 1u);
+}
