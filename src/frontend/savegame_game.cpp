@@ -237,7 +237,7 @@ int savegame_load(const char *text)
         return 0;
     }
     if (entry && ascii_casecmp(entry->file, level) != 0) g_game.play.campaign_entry = entry;
-    savegame_restore_world(s, &g_game.play);
+    savegame_restore_world(s, &g_game.play, read_level_cb, nullptr, &g_game.levels_txt);
     memset(g_game.automap_seen, 0, sizeof g_game.automap_seen);
     if (s->table_automap_present) {
         memcpy(g_game.automap_seen, s->table_automap, sizeof g_game.automap_seen);

@@ -45,6 +45,7 @@ constexpr u32 SAVE_RACES = 6;
 constexpr u32 SAVE_ITEM_ID_FIRST = 1000000;   // ids of items not placed by the level file
 constexpr u32 SAVE_MONSTER_ID_UNPLACED = 100000;  // + index: a monster without a spawn point
 constexpr u32 SAVE_ERROR_SIZE = 160;
+constexpr i32 SAVE_ITEM_CELL_DEFAULT = 2048;  // a kept level's item grid without its main entry
 
 typedef u32 SaveItemWhere;
 enum : SaveItemWhere {
@@ -162,6 +163,18 @@ typedef Status (*SaveLevelReader)(void *user, const char *name, Arena *arena, Le
 // Appends the snapshot's objects, controllers and opened sigils (65th and
 // later dropped) with their level; the arrays are large enough.
 void savegame_stage_kept_level(SaveState *state, const KeptSnapshot *snapshot, i32 level);
+// Appends the store's items (level -1 for the current level, else the
+// other-level slot; a kept level's store gives up the player's own, staged
+// with the current level). The level file names the objects items lie as or
+// in; remap takes a live monster index to its index in `monsters` (-1 not
+// saved) and may be null; counter numbers items not placed by the level file.
+// The items array is large enough. Out-of-range references become nowhere.
+void savegame_stage_items(SaveState *state, const ItemStore *store, i32 level, const LevelFile *file, const i32 *remap,
+                          u32 remap_count, u32 *counter);
+// Appends one level's saved items (-1: the current level's and the carried
+// ones) to the store, whose grid takes cell_size. A reference that resolves
+// to nothing loads as nowhere.
+void savegame_unstage_items(const SaveState *state, i32 level, const LevelFile *file, i32 cell_size, ItemStore *store);
 // Clears the state to the reader's defaults and fills what the world holds:
 // the level and its stage, the clock, the pose, the story, the current
 // level's snapshot and every kept level whose file reads (one that does not
@@ -169,10 +182,13 @@ void savegame_stage_kept_level(SaveState *state, const KeptSnapshot *snapshot, i
 // live in the arena. STATUS_OUT_OF_MEMORY when the snapshot or the arrays
 // cannot be had.
 Status savegame_stage_world(SaveState *state, PlayWorld *world, SaveLevelReader read_level, void *user, Arena *arena);
-// Over the saved level, just entered as its file makes it: the clock, the
-// stage, the story, the changed things, controllers and sigils, the kept
-// levels (any before are freed), the leave schedule, the pose and the ride.
-void savegame_restore_world(const SaveState *state, PlayWorld *world);
+// Over the saved level, just entered as its file makes it: the character,
+// the clock, the stage, the story, the changed things, controllers and
+// sigils, the items, the kept levels (any before are freed; one whose file
+// does not read is lost with a warning), the leave schedule, the pose and
+// the ride. levels gives the kept levels' item grids and may be null.
+void savegame_restore_world(const SaveState *state, PlayWorld *world, SaveLevelReader read_level, void *user,
+                            const LevelsTxt *levels);
 
 // ---- savegame_commit.cpp: putting a save into its slot folder
 

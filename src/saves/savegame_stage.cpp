@@ -70,6 +70,145 @@ static int unstage_kept_level(const SaveState *state, i32 level, KeptSnapshot *s
     return 1;
 }
 
+// ---- items
+
+void savegame_stage_items(SaveState *state, const ItemStore *store, i32 level, const LevelFile *file, const i32 *remap,
+                          u32 remap_count, u32 *counter)
+{
+    if (!store->count) return;
+    i32 *index = (i32 *)malloc((u64)store->count * sizeof(i32));
+    if (!index) return;
+    u32 next = state->item_count;
+    for (u32 i = 0; i < store->count; i++) {
+        const ItemRecord *r = &store->records[i];
+        bool taken = r->location_kind != ITEM_LOC_NOWHERE;
+        // The player's things are staged once, with the current level.
+        ItemLocationKind kind;
+        u32 value;
+        if (taken && level >= 0 && item_location_resolve(store, i, &kind, &value)) taken = false;
+        index[i] = taken ? (i32)next++ : -1;
+    }
+    u32 objects = file ? file->object_count : 0;
+    for (u32 i = 0; i < store->count; i++) {
+        if (index[i] < 0) continue;
+        const ItemRecord *r = &store->records[i];
+        SaveItem *it = &state->items[index[i]];
+        memset(it, 0, sizeof *it);
+        it->desc = r->desc;
+        it->pos[0] = r->x;
+        it->pos[1] = r->y;
+        it->pos[2] = r->z;
+        it->worn = r->worn;
+        it->secondary = r->secondary;
+        it->level = level;
+        it->id = (*counter)++;
+        it->where = SAVE_WHERE_NOWHERE;
+        u32 v = r->location_value;
+        switch (r->location_kind) {
+        case ITEM_LOC_FLOOR:
+            it->where = SAVE_WHERE_FLOOR;
+            if (r->level_object >= 0 && (u32)r->level_object < objects) it->id = (u32)file->objects[r->level_object].id;
+            break;
+        case ITEM_LOC_OBJECT:
+            if (v < objects) {
+                it->where = SAVE_WHERE_OBJECT;
+                it->where_value = (u32)file->objects[v].id;
+            }
+            break;
+        case ITEM_LOC_ITEM:
+            if (v < store->count && index[v] >= 0) {
+                it->where = SAVE_WHERE_ITEM;
+                it->where_value = (u32)index[v];
+            }
+            break;
+        case ITEM_LOC_CARRIED:
+            it->where = SAVE_WHERE_CARRIED;
+            it->level = -1;
+            break;
+        case ITEM_LOC_MONSTER:
+            if (remap && v < remap_count && remap[v] >= 0) {
+                it->where = SAVE_WHERE_MONSTER;
+                it->where_value = (u32)remap[v];
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    state->item_count = next;
+    free(index);
+}
+
+void savegame_unstage_items(const SaveState *state, i32 level, const LevelFile *file, i32 cell_size, ItemStore *store)
+{
+    store->grid_cell_size = cell_size;
+    if (!state->item_count) return;
+    i32 *index = (i32 *)malloc((u64)state->item_count * sizeof(i32));
+    if (!index) return;
+    u32 next = 0;
+    for (u32 i = 0; i < state->item_count; i++) {
+        const SaveItem *it = &state->items[i];
+        bool taken = level < 0 ? it->level == -1 || it->where == SAVE_WHERE_CARRIED : it->level == level;
+        index[i] = taken ? (i32)next++ : -1;
+    }
+    u32 objects = file ? file->object_count : 0;
+    for (u32 i = 0; i < state->item_count; i++) {
+        if (index[i] < 0) continue;
+        const SaveItem *it = &state->items[i];
+        ItemLocationKind kind = ITEM_LOC_NOWHERE;
+        u32 value = 0;
+        i32 level_object = -1;
+        switch (it->where) {
+        case SAVE_WHERE_CARRIED: kind = ITEM_LOC_CARRIED; break;
+        case SAVE_WHERE_ITEM:
+            if (it->where_value < state->item_count && index[it->where_value] >= 0) {
+                kind = ITEM_LOC_ITEM;
+                value = (u32)index[it->where_value];
+            }
+            break;
+        case SAVE_WHERE_FLOOR:
+            kind = ITEM_LOC_FLOOR;
+            value = item_grid_cell(cell_size, it->pos[0], it->pos[2]);
+            // Only an item still where the level file placed it is that
+            // object's item again; a moved one is a plain floor item.
+            for (u32 o = 0; o < objects && level_object < 0; o++) {
+                const LevelObject *lo = &file->objects[o];
+                if ((u32)lo->id == it->id && fabsf((f32)lo->pos[0] - it->pos[0]) <= 1.0f &&
+                    fabsf((f32)lo->pos[1] - it->pos[1]) <= 1.0f && fabsf((f32)lo->pos[2] - it->pos[2]) <= 1.0f)
+                    level_object = (i32)o;
+            }
+            break;
+        case SAVE_WHERE_OBJECT:
+            for (u32 o = 0; o < objects && kind == ITEM_LOC_NOWHERE; o++) {
+                if ((u32)file->objects[o].id != it->where_value) continue;
+                kind = ITEM_LOC_OBJECT;
+                value = o;
+            }
+            if (kind == ITEM_LOC_NOWHERE) log_message(LOG_WARN, "load: no level object %u holding an item", it->where_value);
+            break;
+        case SAVE_WHERE_MONSTER:
+            if (it->where_value < state->monster_count &&
+                (level < 0 || ((u32)level < SAVE_OTHER_LEVELS && state->other_level_monsters[level]))) {
+                i32 holder_level = state->monsters[it->where_value].level;
+                kind = ITEM_LOC_MONSTER;
+                for (u32 m = 0; m < it->where_value; m++) value += state->monsters[m].level == holder_level;
+            }
+            break;
+        default: break;
+        }
+        i32 added = item_store_add(store, &it->desc, kind, value, level_object, it->pos[0], it->pos[1], it->pos[2]);
+        if (added < 0) {
+            log_message(LOG_WARN, "load: out of memory for the items");
+            break;
+        }
+        if (kind == ITEM_LOC_CARRIED) {
+            store->records[added].worn = it->worn;
+            store->records[added].secondary = it->secondary;
+        }
+    }
+    free(index);
+}
+
 // ---- the world
 
 // The id a thing due to leave is saved by: its level-file id; 0 when it
@@ -110,16 +249,14 @@ Status savegame_stage_world(SaveState *state, PlayWorld *world, SaveLevelReader 
     // Kept levels whose file cannot be read are left out whole: their
     // objects could not be named on loading either.
     u32 slot_of[KEPT_LEVEL_SLOTS];
+    LevelFile files[KEPT_LEVEL_SLOTS];
     u64 objects = current.object_count, controllers = current.controller_count;
+    u64 items = world->items ? world->items->count : 0;
     for (u32 k = 0; k < world->kept_level_count && k < KEPT_LEVEL_SLOTS; k++) {
         slot_of[k] = SAVE_OTHER_LEVELS;
         const KeptLevel *kept = &world->kept_levels[k];
         if (state->other_level_count == SAVE_OTHER_LEVELS) continue;
-        ArenaMark mark;
-        arena_mark(&mark, arena);
-        LevelFile file;
-        Status st = read_level ? read_level(user, kept->name, arena, &file) : STATUS_NOT_FOUND;
-        arena_release(arena, &mark);
+        Status st = read_level ? read_level(user, kept->name, arena, &files[k]) : STATUS_NOT_FOUND;
         if (st != STATUS_OK) {
             log_message(LOG_WARN, "save: cannot read %s: it isn't saved", kept->name);
             continue;
@@ -130,19 +267,33 @@ Status savegame_stage_world(SaveState *state, PlayWorld *world, SaveLevelReader 
         state->other_level_monsters[slot] = kept->snapshot.valid;
         objects += kept->snapshot.object_count;
         controllers += kept->snapshot.controller_count;
+        items += kept->items.count;
     }
     state->objects = (KeptObject *)arena_alloc(arena, (objects + 1) * sizeof(KeptObject), 8);
     state->controllers = (KeptController *)arena_alloc(arena, (controllers + 1) * sizeof(KeptController), 8);
-    if (!state->objects || !state->controllers) {
+    state->items = (SaveItem *)arena_alloc(arena, (items + 1) * sizeof(SaveItem), 8);
+    if (!state->objects || !state->controllers || !state->items) {
         kept_snapshot_free(&current);
         return STATUS_OUT_OF_MEMORY;
     }
     state->controllers_present = 1;
     savegame_stage_kept_level(state, &current, -1);
     kept_snapshot_free(&current);
-    for (u32 k = 0; k < world->kept_level_count && k < KEPT_LEVEL_SLOTS; k++) {
-        if (slot_of[k] < SAVE_OTHER_LEVELS) savegame_stage_kept_level(state, &world->kept_levels[k].snapshot, (i32)slot_of[k]);
+    u32 counter = SAVE_ITEM_ID_FIRST;
+    if (world->items) {
+        // Only the level's own objects: the item models appended after them
+        // are not in the level file.
+        LevelFile own = world->scene->level;
+        own.object_count = collision_solid_objects(world->scene);
+        savegame_stage_items(state, world->items, -1, &own, nullptr, 0, &counter);
     }
+    for (u32 k = 0; k < world->kept_level_count && k < KEPT_LEVEL_SLOTS; k++) {
+        if (slot_of[k] >= SAVE_OTHER_LEVELS) continue;
+        const KeptLevel *kept = &world->kept_levels[k];
+        savegame_stage_kept_level(state, &kept->snapshot, (i32)slot_of[k]);
+        savegame_stage_items(state, &kept->items, (i32)slot_of[k], &files[k], nullptr, 0, &counter);
+    }
+    if (world->character) state->character = *world->character;
 
     const LevelFile *level = &world->scene->level;
     if (world->riding >= 0 && (u32)world->riding < world->platform_count) {
@@ -168,8 +319,20 @@ static i32 find_thing(const LevelFile *level, u32 kind, u32 id)
     return -1;
 }
 
-void savegame_restore_world(const SaveState *state, PlayWorld *world)
+// The item grid's cell of a kept level: its main entry's, else the default.
+static i32 kept_cell_size(const LevelsTxt *levels, const char *name)
 {
+    for (u32 i = 0; levels && i < levels->count; i++) {
+        const LevelsTxtEntry *e = &levels->entries[i];
+        if (e->kind[0] == 'N' && ascii_casecmp(e->file, name) == 0) return e->values[1];
+    }
+    return SAVE_ITEM_CELL_DEFAULT;
+}
+
+void savegame_restore_world(const SaveState *state, PlayWorld *world, SaveLevelReader read_level, void *user,
+                            const LevelsTxt *levels)
+{
+    if (world->character) *world->character = state->character;
     world->clock_base_ms = state->clock;
     world->clock_start_ns = world->ticks_ns ? world->ticks_ns() : 0;
     world->stage.level_number = (i32)state->level_number;
@@ -192,14 +355,38 @@ void savegame_restore_world(const SaveState *state, PlayWorld *world)
         log_message(LOG_WARN, "load: %s's monsters and objects will be made again", state->level);
     }
 
+    if (world->items) {
+        i32 cell = world->items->grid_cell_size;
+        item_store_free(world->items);
+        memset(world->items, 0, sizeof *world->items);
+        LevelFile own = world->scene->level;
+        own.object_count = collision_solid_objects(world->scene);
+        if (item_store_list_holders(world->items, &own) != STATUS_OK)
+            log_message(LOG_WARN, "load: cannot find the level's containers");
+        savegame_unstage_items(state, -1, &own, cell, world->items);
+    }
+
     play_kept_free_all(world);
+    Arena scratch;
+    arena_init(&scratch, 0);
     for (u32 slot = 0; slot < state->other_level_count && slot < KEPT_LEVEL_SLOTS; slot++) {
+        const char *name = state->other_level_names[slot];
+        LevelFile file;
+        arena_reset(&scratch);
+        if (!read_level || read_level(user, name, &scratch, &file) != STATUS_OK) {
+            log_message(LOG_WARN, "load: cannot read %s: its items are lost", name);
+            continue;
+        }
         KeptLevel *k = &world->kept_levels[world->kept_level_count++];
         memset(k, 0, sizeof *k);
-        snprintf(k->name, sizeof k->name, "%s", state->other_level_names[slot]);
+        snprintf(k->name, sizeof k->name, "%s", name);
+        if (item_store_list_holders(&k->items, &file) != STATUS_OK)
+            log_message(LOG_WARN, "load: cannot find %s's containers", name);
+        savegame_unstage_items(state, (i32)slot, &file, kept_cell_size(levels, name), &k->items);
         if (state->other_level_monsters[slot] && !unstage_kept_level(state, (i32)slot, &k->snapshot))
             log_message(LOG_WARN, "load: %s's monsters and objects will be made again", k->name);
     }
+    arena_free(&scratch);
 
     const LevelFile *level = &world->scene->level;
     world->scheduled_count = 0;
@@ -238,4 +425,5 @@ void savegame_restore_world(const SaveState *state, PlayWorld *world)
     world->camera->x = eye[0];
     world->camera->y = eye[1];
     world->camera->z = eye[2];
+    play_floor_items_rebuild(world);
 }
