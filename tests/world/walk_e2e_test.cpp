@@ -10,35 +10,9 @@
 #include <string>
 
 #include "core/types.h"
+#include "support/picture_mean.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
-
-struct Mean {
-    double r = 0, g = 0, b = 0;
-    bool ok = false;
-};
-
-// The mean colour of a rectangle of a picture, through ImageMagick.
-static Mean mean_colour(const std::string &png, int x, int y, int w, int h)
-{
-    Mean m;
-    std::string cmd = "convert " + png + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-                      std::to_string(x) + "+" + std::to_string(y) + " -resize 1x1! -depth 8 txt:- 2>/dev/null";
-    FILE *f = popen(cmd.c_str(), "r");
-    if (!f) return m;
-    char line[512];
-    while (fgets(line, sizeof line, f)) {
-        unsigned r, g, b;
-        if (sscanf(line, "0,0: (%u,%u,%u", &r, &g, &b) == 3) {
-            m.r = r;
-            m.g = g;
-            m.b = b;
-            m.ok = true;
-        }
-    }
-    pclose(f);
-    return m;
-}
 
 static int count_of(const std::string &text, const std::string &what)
 {
@@ -60,8 +34,8 @@ TEST(WalkThroughDoor, KeysLeadFromTheStartThroughTheDoorToTheCellar)
     EXPECT_EQ(count_of(r.out, "music: "), 2) << r.out;
     EXPECT_EQ(r.out.find("velmorane: "), std::string::npos) << r.out;
 
-    Mean floor_before = mean_colour(dir.file("before.png"), 0, 300, 640, 80);  // above the HUD
-    Mean floor_after = mean_colour(dir.file("after.png"), 0, 300, 640, 80);
+    PictureMean floor_before = picture_mean_colour(dir.file("before.png"), 0, 300, 640, 80);  // above the HUD
+    PictureMean floor_after = picture_mean_colour(dir.file("after.png"), 0, 300, 640, 80);
     ASSERT_TRUE(floor_before.ok && floor_after.ok) << r.out;
     // The hall's floor is grey-blue; the cellar's water green-blue.
     EXPECT_LT(floor_before.g, floor_before.b - 5);
