@@ -43,8 +43,16 @@ if [ -z "$wid" ]; then
     kill "$watchdog" "$xvfb" 2>/dev/null
     exit 1
 fi
-sleep 1
-shot "$out/empty.png"
+# The first picture once the screen has drawn: a loaded machine may take
+# longer than a second to show it.
+for _ in $(seq 40); do
+    sleep 0.5
+    shot "$out/empty.png"
+    case "$(convert "$out/empty.png" -format '%[pixel:p{2,2}]' info: 2>/dev/null)" in
+    black | "srgb(0,0,0)" | "") ;;
+    *) break ;;
+    esac
+done
 type_text "$out/not-a-game"
 shot "$out/not-game.png"
 # Ctrl+Backspace clears the whole text.
