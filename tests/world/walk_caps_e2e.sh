@@ -3,11 +3,12 @@
 # cap given (settings.ini's frame_rate_cap, the view at full size): enters
 # the demo's first level, measures the processor time it uses while the
 # player stands still for two seconds, holds the forward key for the same
-# time in every run and takes a picture of the window where the walk ends,
-# facing the door ahead.
+# time in every run and takes a picture of the window before the walk and
+# where it ends, facing the door ahead.
 # Usage: walk_caps_e2e.sh PROGRAM DEMO_DIR OUT_DIR CAP...
 # A cap written "N-" only stands (no walk, no picture).
-# Prints per cap "cap N busy TICKS" and writes OUT_DIR/capN.png.
+# Prints per cap "cap N busy TICKS" and writes OUT_DIR/startN.png and
+# OUT_DIR/capN.png.
 set -u
 program="$1" demo="$2" out="$3"
 shift 3
@@ -47,19 +48,23 @@ for arg in "$@"; do
         kill "$watchdog" 2>/dev/null
         continue
     fi
-    for _ in $(seq 300); do
-        case "$(xdotool getwindowname "$wid")" in "Velmorane - "*) break ;; esac
+    entered=0
+    for _ in $(seq 600); do
+        case "$(xdotool getwindowname "$wid")" in "Velmorane - "*) entered=1; break ;; esac
         sleep 0.1
     done
+    [ "$entered" = 1 ] || echo "no level at cap $cap"
     sleep 1
     b0=$(busy "$pid")
     sleep 2
     b1=$(busy "$pid")
     echo "cap $cap busy $((b1 - b0))"
     if [ "$arg" = "$cap" ]; then
+        timeout -s KILL 20 xwd -silent -id "$wid" >"$out/start$cap.xwd" &&
+            timeout -s KILL 20 convert "xwd:$out/start$cap.xwd" "$out/start$cap.png"
         xdotool windowfocus --sync "$wid"
         # One xdotool for the hold, so no process start falls inside it.
-        xdotool keydown w sleep 2.5 keyup w
+        xdotool keydown w sleep 2 keyup w
         sleep 1
         timeout -s KILL 20 xwd -silent -id "$wid" >"$out/cap$cap.xwd" &&
             timeout -s KILL 20 convert "xwd:$out/cap$cap.xwd" "$out/cap$cap.png"
