@@ -165,6 +165,8 @@ struct Game {
     const Image *spell_icons[SPELLBOOK_ICONS];
     const Image *delivery_images[SPELLBOOK_DELIVERIES];
     const Image *element_images[SPELLBOOK_ELEMENTS];
+    const Image *teleport_image;   // the map of mark and recall
+    u8 teleport_map_open;
     // Cursor movement: the arrow of the view's zone under the mouse.
     const Image *direction_images[DIRECTION_IMAGES];
     i32 cursor_zone;            // -1 none

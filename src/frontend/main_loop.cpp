@@ -227,6 +227,7 @@ static void play_frame(f64 dt)
     play_tick(&g_game.play, &in, dt);
     context_mark_automap_seen();
     play_world_to_renderer();
+    play_teleport_map_request();
     if (g_game.play.overlay_dirty) {
         g_game.overlay_dirty = 1;
         g_game.play.overlay_dirty = 0;
@@ -605,6 +606,12 @@ void event_dispatch(const SDL_Event *e)
             panel_event(e);
             break;
         }
+        if (g_game.teleport_map_open) {
+            i32 x, y;
+            event_layout_point(e, &x, &y);
+            play_teleport_map_event(e, x, y);
+            break;
+        }
         if (g_game.spellbook_screen.open && !spellbook_event(e)) break;
         play_controls(e);
         break;
@@ -658,7 +665,7 @@ void main_loop_run()
         SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
 
         play_cursor_arrow_update(g_game.panels.state != PANEL_NONE || g_game.spellbook_screen.open ||
-                                 g_game.inventory_screen.open || g_game.savescreen.open);
+                                 g_game.inventory_screen.open || g_game.savescreen.open || g_game.teleport_map_open);
 
         switch (g_game.mode) {
         case GAME_MODE_VIDEO:

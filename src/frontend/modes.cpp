@@ -38,6 +38,7 @@ void mode_leave()
         // goes before the scene it points into; its clock stands still.
         talk_session_end(&g_game.talk);
         g_game.spellbook_screen.open = 0;
+        g_game.teleport_map_open = 0;
         play_level_end(&g_game.play);
         sound_leave_level(&g_game.sound);
         scene_unload(&g_game.scene);

@@ -6,6 +6,8 @@
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/modes.h"
+#include "frontend/ui.h"
+#include "world/effects.h"
 #include "render/view_rect.h"
 
 static constexpr i32 BREATH_X = 610, BREATH_BOTTOM = 220, BREATH_W = 7;
@@ -50,7 +52,8 @@ static i32 compass()
 void play_overlay_draw()
 {
     Overlay *o = g_game.overlay;
-    bool animating = g_game.hud.panel != nullptr;  // the compass turns with the view
+    // The compass turns with the view; the map stays over the running world.
+    bool animating = g_game.hud.panel != nullptr || g_game.teleport_map_open;
     if (!g_game.overlay_dirty && !animating) return;
     overlay_clear(o);
     const Image *border = g_game.resources ? res_get_image_first(g_game.resources, "backscrn.kvi") : nullptr;
@@ -60,6 +63,7 @@ void play_overlay_draw()
         overlay_fill_rect(o, BREATH_X, BREATH_BOTTOM - breath, BREATH_W, breath,
                           breath < BREATH_LOW ? BREATH_LOW_COLOUR : BREATH_COLOUR);
     hud_draw(&g_game.hud, o, g_game.play.character, compass());
+    if (g_game.teleport_map_open) overlay_draw_image(o, g_game.teleport_image, 0, 0);
     if (g_game.fonts_ok) messages_draw(g_game.message_list, o, &g_game.fonts[0], &g_game.fonts[2]);
     if (g_game.cursor_zone >= 0)
         overlay_draw_image(o, g_game.direction_images[g_game.cursor_zone], g_game.cursor_x, g_game.cursor_y);
@@ -112,4 +116,47 @@ bool play_hud_press(const SDL_Event *e, i32 x, i32 y)
     }
     g_game.overlay_dirty = 1;
     return true;
+}
+
+static const UiRegion TELEPORT_REGIONS[] = {{166, 182, 300, 213, TELEPORT_MARK}, {313, 182, 447, 213, TELEPORT_RECALL}};
+
+TeleportChoice teleport_map_choice(i32 x, i32 y)
+{
+    return (TeleportChoice)ui_region_at(TELEPORT_REGIONS, sizeof TELEPORT_REGIONS / sizeof TELEPORT_REGIONS[0], x, y);
+}
+
+void play_teleport_map_request()
+{
+    if (!g_game.play.teleport_map_request) return;
+    g_game.play.teleport_map_request = 0;
+    if (!g_game.teleport_image || g_game.teleport_map_open) return;
+    g_game.teleport_map_open = 1;
+    mouse_remember_release();
+    g_game.overlay_dirty = 1;
+}
+
+static void teleport_map_close()
+{
+    g_game.teleport_map_open = 0;
+    mouse_restore();
+    g_game.overlay_dirty = 1;
+}
+
+void play_teleport_map_event(const SDL_Event *e, i32 x, i32 y)
+{
+    if (e->type == SDL_EVENT_KEY_DOWN && !e->key.repeat && e->key.key == SDLK_ESCAPE) {
+        teleport_map_close();
+        return;
+    }
+    if (e->type != SDL_EVENT_MOUSE_BUTTON_DOWN || e->button.button != SDL_BUTTON_LEFT) return;
+    TeleportChoice choice = teleport_map_choice(x, y);
+    if (choice == TELEPORT_NONE || !g_game.play.character) return;
+    i32 message = effect_mark_recall(g_game.play.character, &g_game.play.body, (u8)choice);
+    if (message) game_post_message(gx_message(&g_game.messages, (u32)message));
+    f32 eye[3];
+    body_eye(&g_game.play.body, eye);
+    g_game.camera.x = eye[0];
+    g_game.camera.y = eye[1];
+    g_game.camera.z = eye[2];
+    teleport_map_close();
 }

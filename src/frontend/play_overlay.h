@@ -13,5 +13,11 @@
 void play_cursor_arrow_update(bool screen_open);
 // Redraws the overlay when something on it changed (or animates).
 void play_overlay_draw();
+// The teleport map's two buttons.
+enum TeleportChoice : i32 { TELEPORT_NONE = -1, TELEPORT_RECALL = 0, TELEPORT_MARK = 1 };
+TeleportChoice teleport_map_choice(i32 x, i32 y);
+// Opens the map when play asked for it; an event while it is open.
+void play_teleport_map_request();
+void play_teleport_map_event(const SDL_Event *event, i32 x, i32 y);
 // A button press in play at a layout point: true when the HUD took it.
 bool play_hud_press(const SDL_Event *event, i32 x, i32 y);

@@ -232,5 +232,6 @@ void startup_read_play_images()
     for (u32 i = 0; i < SPELLBOOK_ICONS; i++) g_game.spell_icons[i] = image_named("symb%02u.kvi", i);
     hud_load(&g_game.hud, g_game.resources);
     for (u32 i = 0; i < DIRECTION_IMAGES; i++) g_game.direction_images[i] = image_named("direc%u.kvi", i);
+    g_game.teleport_image = g_game.resources ? res_get_image_first(g_game.resources, "teleport.kvi") : nullptr;
     g_game.cursor_zone = -1;
 }

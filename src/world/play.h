@@ -273,6 +273,7 @@ struct PlayWorld {
     u8 floor_items_changed;  // the monsters dropped items: the floor items are rebuilt
 
     u8 overlay_dirty;  // the front end redraws the overlay and clears it
+    u8 teleport_map_request;  // the map of mark and recall is to open
     f32 frame_s;       // the length of the frame being ticked
     f64 move_rest_ms;  // the part of a millisecond the movement has still to take
     // Level objects that showed a floor item at entry (level arena), and the

@@ -1,5 +1,6 @@
 // The HUD's gauges, compass and buttons.
 #include "frontend/hud.h"
+#include "frontend/play_overlay.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,16 @@ TEST(Hud, GaugesDrawTheirFrameAndMoveLeftWhenHidden)
     hud_draw(&hud, o, &c, 0);
     EXPECT_NE(overlay_get_pixel(o, 10, 400), shown);  // another frame
     overlay_destroy(o);
+}
+
+TEST(TeleportMap, MarkAndRecallButtons)
+{
+    const struct {
+        i32 x, y;
+        TeleportChoice choice;
+    } points[] = {{166, 182, TELEPORT_MARK}, {300, 213, TELEPORT_MARK}, {301, 200, TELEPORT_NONE},
+                  {313, 182, TELEPORT_RECALL}, {447, 213, TELEPORT_RECALL}, {400, 214, TELEPORT_NONE}};
+    for (auto p : points) EXPECT_EQ(teleport_map_choice(p.x, p.y), p.choice) << p.x << "," << p.y;
 }
 
 }  // namespace

@@ -328,6 +328,16 @@ std::vector<DemoKviImage> spell_book()
     return {figures.img, strip.img};
 }
 
+// The map of mark and recall: two buttons over a parchment.
+Canvas teleport_map()
+{
+    Canvas c = canvas("teleport", 150, 150, 314, 80, PARCHMENT);
+    c.frame(0, 0, 313, 79, MAP_WALL);
+    c.button(166 - 150, 182 - 150, 300 - 150, 213 - 150);
+    c.button(313 - 150, 182 - 150, 447 - 150, 213 - 150);
+    return c;
+}
+
 // A small picture in a colour of its own, so each one drawn can be told.
 Canvas swatch(const char *format, u32 n, u32 colour, u16 size)
 {
@@ -368,6 +378,7 @@ std::vector<DemoArchiveFile> demo_screen_entries()
     for (u32 zone = 0; zone < 9; zone++) images.push_back(arrow(zone));
     images.push_back(sheet("cscr00", SHEET));
     images.push_back(sheet("cscr01", SHEET_LEVELUP));
+    images.push_back(teleport_map());
     for (u32 n = 0; n < 5; n++) images.push_back(swatch("dlvr%02u", n, n, 30));
     for (u32 n = 0; n < 5; n++) images.push_back(swatch("elmt%02u", n, 5 + n, 30));
     for (u32 n = 0; n < 27; n++) images.push_back(swatch("symb%02u", n, 10 + n, 16));
