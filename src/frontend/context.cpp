@@ -72,7 +72,12 @@ void context_build_panels(PanelContext *ctx)
     ctx->resources = g_game.resources;
     for (u32 i = 0; i < GAME_FONT_COUNT && i < PANEL_FONT_COUNT; i++)
         ctx->fonts[i] = g_game.font_loaded[i] ? &g_game.fonts[i] : nullptr;
+    ctx->character = g_game.play.character;
     ctx->player_name = g_game.player_name;
+    ItemContext items;
+    context_build_items(&items);
+    ctx->doll_count = (i32)inventory_doll_images(&items, ctx->doll, PANEL_DOLL_LAYERS);
+    ctx->carried_weight = g_game.item_catalog.tables ? item_carried_weight(&g_game.items, &g_game.item_catalog) : 0;
     ctx->stat_names = g_game.stat_names;
     i32 area = automap_area();
     if (area >= 0 && area < (i32)AUTOMAP_LEVELS) {

@@ -329,8 +329,7 @@ static void play_controls(const SDL_Event *e)
         return;
     }
     if (play_action(e, ACTION_INVENTORY)) {
-        const Body *b = &p->body;
-        inventory_screen_open(((u64)item_grid_cell(g_game.items.grid_cell_size, b->x, b->z) << 32) | ITEM_LOC_FLOOR, -1);
+        inventory_open_on_floor();
         return;
     }
     if (play_action(e, ACTION_FLY)) {
@@ -472,6 +471,9 @@ static void panel_command(PanelCommand command)
     switch (command) {
     case PANEL_CMD_RESUME:
         mouse_restore();
+        break;
+    case PANEL_CMD_INVENTORY:
+        inventory_open_on_floor();
         break;
     case PANEL_CMD_TOGGLE_HUD:
         g_game.hud.hidden = !g_game.hud.hidden;

@@ -342,3 +342,9 @@ void play_spellbook_open()
     mouse_remember_release();
     g_game.overlay_dirty = 1;
 }
+
+void inventory_open_on_floor()
+{
+    const Body *b = &g_game.play.body;
+    inventory_screen_open(((u64)item_grid_cell(g_game.items.grid_cell_size, b->x, b->z) << 32) | ITEM_LOC_FLOOR, -1);
+}

@@ -25,5 +25,7 @@ void play_spellbook_open();
 // Opens the inventory on a place (ItemLocationKind low, value high) with an
 // item selected (-1 none): the background up, the mouse released.
 void inventory_screen_open(u64 place, i32 item);
+// The inventory on the floor cell under the player.
+void inventory_open_on_floor();
 // Closes it: the mouse mode as it was, the floor items rebuilt.
 void inventory_screen_leave();

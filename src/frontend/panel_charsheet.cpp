@@ -158,7 +158,7 @@ static void text_at(Overlay *o, const Font *font, i32 x, i32 y, const char *text
 void panel_charsheet_draw(const PanelState *p, const PanelContext *ctx, Overlay *o)
 {
     overlay_draw_image(o, ui_image(ctx->resources, p->levelup ? "cscr01.kvi" : "cscr00.kvi"), 0, 0);
-    for (i32 i = 0; ctx->doll && i < ctx->doll_count; i++)
+    for (i32 i = 0; i < ctx->doll_count && i < (i32)PANEL_DOLL_LAYERS; i++)
         if (ctx->doll[i]) overlay_draw_image(o, ctx->doll[i], 0, DOLL_DROP);
     if (ctx->player_name) text_at(o, ctx->fonts[0], 256, 34, ctx->player_name);
     const Character *c = ctx->character;

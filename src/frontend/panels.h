@@ -65,6 +65,7 @@ constexpr u32 AUTOMAP_COLUMNS = 40;
 constexpr u32 AUTOMAP_ROWS = 30;
 constexpr u32 AUTOMAP_CELLS = AUTOMAP_COLUMNS * AUTOMAP_ROWS;
 constexpr u32 PANEL_FONT_COUNT = 10;
+constexpr u32 PANEL_DOLL_LAYERS = 32;
 constexpr u32 PANEL_STAT_NAMES = 29;
 // The help pages each page opens.
 constexpr i32 HELP_PAGE_OPTIONS = 20;
@@ -94,7 +95,7 @@ struct PanelContext {
     const Font *fonts[PANEL_FONT_COUNT];  // FONT0001..FONT0010; fonts[n - 1] is font n
     Character *character;
     const char *player_name;
-    const Image *const *doll;             // the paper doll's layers, bottom first
+    const Image *doll[PANEL_DOLL_LAYERS];  // the paper doll's layers, bottom first
     i32 doll_count;
     i32 carried_weight;                   // half units
     const char *const *stat_names;        // 21 skills, then 8 attribute abbreviations

@@ -62,6 +62,11 @@ void play_overlay_draw()
     if (breath > 0)
         overlay_fill_rect(o, BREATH_X, BREATH_BOTTOM - breath, BREATH_W, breath,
                           breath < BREATH_LOW ? BREATH_LOW_COLOUR : BREATH_COLOUR);
+    ItemContext items;
+    context_build_items(&items);
+    const Image *face[HUD_FACE_LAYERS];
+    u32 layers = inventory_doll_images(&items, face, HUD_FACE_LAYERS);
+    hud_set_face(&g_game.hud, face, (i32)layers, inventory_face_eyes_image(&items));
     hud_draw(&g_game.hud, o, g_game.play.character, compass());
     if (g_game.teleport_map_open) overlay_draw_image(o, g_game.teleport_image, 0, 0);
     if (g_game.fonts_ok) messages_draw(g_game.message_list, o, &g_game.fonts[0], &g_game.fonts[2]);
@@ -110,8 +115,10 @@ bool play_hud_press(const SDL_Event *e, i32 x, i32 y)
         if (g_game.panels.state == PANEL_NONE) mouse_remember_release();
         panel_help(&g_game.panels, HELP_FIRST_PAGE, HELP_PAGES);
         break;
+    case HUD_REGION_INVENTORY:
+        inventory_open_on_floor();
+        break;
     default:
-        // The inventory opens here once it exists.
         break;
     }
     g_game.overlay_dirty = 1;

@@ -17,21 +17,40 @@ xvfb=$xvfb_pid
 shot() {
     timeout -s KILL 20 xwd -silent -id "$wid" >"$1.xwd" && timeout -s KILL 20 convert "xwd:$1.xwd" "$1"
 }
+# The window's picture as a checksum, to wait for a step to show.
+look() {
+    timeout -s KILL 20 xwd -silent -id "$wid" | md5sum
+}
+# Waits (at most 20 s) until the picture differs from what it was before the
+# step, then a little longer for the frame after; a loaded machine draws
+# slowly, so no fixed pause would do.
+settle() {
+    local before="$1"
+    for _ in $(seq 100); do
+        [ "$(look)" != "$before" ] && break
+        sleep 0.2
+    done
+    sleep 0.5
+}
 click() {
+    local before
+    before="$(look)"
     xdotool mousemove --window "$wid" "$1" "$2" click 1
-    sleep 0.6
+    settle "$before"
 }
 press() {
+    local before
+    before="$(look)"
     xdotool windowfocus --sync "$wid"
     xdotool key "$1"
-    sleep 0.6
+    settle "$before"
 }
 
 "$program" --data "$demo" --level l1.kv6 --size 640x480 >"$out/stdout.txt" 2>"$out/stderr.txt" &
 pid=$!
 (
     trap 'kill "$nap" 2>/dev/null; exit 0' TERM
-    sleep 90 &
+    sleep 240 &
     nap=$!
     wait "$nap"
     kill -KILL "$pid" 2>/dev/null
@@ -67,7 +86,6 @@ press Escape           # back to the options: settings.ini written
 click 500 405          # End Game
 shot "$out/confirm.png"
 press y
-sleep 1
 shot "$out/title.png"
 echo "window: $(xdotool getwindowname "$wid")"
 kill -KILL "$pid" 2>/dev/null

@@ -44,7 +44,7 @@ TEST(PanelsProgram, AutomapOptionsScreenSizeControlsAndEndGame)
     TempDir dir;
     ProgramResult r = run_program("/bin/bash",
                                   {VM_SOURCE_DIR "/tests/frontend/panels_e2e.sh", VM_PROGRAM_PATH, VM_DEMO_DIR, dir.path},
-                                  {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy"}, 150);
+                                  {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy"}, 280);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     std::string play = dir.file("play.png");
     ASSERT_NE(pixel(play, 320, 100), "") << r.out;
