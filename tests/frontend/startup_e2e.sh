@@ -19,10 +19,26 @@ xvfb=$xvfb_pid
 shot() {
     timeout -s KILL 20 xwd -silent -id "$wid" >"$1.xwd" && timeout -s KILL 20 convert "xwd:$1.xwd" "$1"
 }
+# The window's picture as a checksum, to wait for a step to show.
+look() {
+    timeout -s KILL 20 xwd -silent -id "$wid" | md5sum
+}
+# Waits (at most 20 s) until the picture differs from before the step, then
+# a little longer for the last of it: a loaded machine draws slowly.
+settle() {
+    local before="$1"
+    for _ in $(seq 100); do
+        [ "$(look)" != "$before" ] && break
+        sleep 0.2
+    done
+    sleep 1
+}
 type_text() {
+    local before
+    before="$(look)"
     xdotool windowfocus --sync "$wid"
     xdotool type --delay 15 "$1"
-    sleep 0.6
+    settle "$before"
 }
 
 mkdir -p "$out/not-a-game"
@@ -30,7 +46,7 @@ mkdir -p "$out/not-a-game"
 pid=$!
 (
     trap 'kill "$nap" 2>/dev/null; exit 0' TERM
-    sleep 90 &
+    sleep 240 &
     nap=$!
     wait "$nap"
     kill -KILL "$pid" 2>/dev/null
@@ -56,7 +72,9 @@ done
 type_text "$out/not-a-game"
 shot "$out/not-game.png"
 # Ctrl+Backspace clears the whole text.
+before="$(look)"
 xdotool key ctrl+BackSpace
+settle "$before"
 type_text "$demo"
 shot "$out/demo-typed.png"
 xdotool key Return

@@ -49,7 +49,7 @@ TEST(StartupScreenProgram, AsksTakesATypedFolderAndRemembersIt)
     TempDir dir;
     ProgramResult r = run_program(
         "/bin/bash", {VM_SOURCE_DIR "/tests/frontend/startup_e2e.sh", VM_PROGRAM_PATH, VM_DEMO_DIR, dir.path},
-        {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy", "KV_DATA_DIR="}, 150);
+        {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy", "KV_DATA_DIR="}, 280);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
     // Nothing named yet: the screen asks, Play is off.
