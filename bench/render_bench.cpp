@@ -1,19 +1,26 @@
 // The 3-D view's costs on the largest level of the demo installation (the
 // one whose mesh has the most vertices): loading it into the scene (file,
-// mesh and renderer objects), and the mean time of a frame at 1280x960
-// beside an empty clear of the same window. Every frame ends with a
-// one-pixel read so the time covers the GL work, not only its queueing.
-// Needs a display with OpenGL 3.3 (llvmpipe under Xvfb is fine).
+// mesh and renderer objects, with the programs built once beforehand), and
+// a whole frame at 1280x960 as the game shows it (the view, the overlay
+// pass and the swap) beside a frame that only clears and swaps; and the
+// same level lit by 64 lights beside 8. Every frame ends with a one-pixel
+// read so the time covers the GL work, not only its queueing; the ratios to
+// the references close the report. Needs a display with OpenGL 3.3
+// (llvmpipe under Xvfb is fine).
 #include <benchmark/benchmark.h>
 
 #include <SDL3/SDL.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/arena.h"
 #include "gamedata/levels_txt.h"
+#include "ratio_reporter.h"
 #include "render/gl.h"
+#include "render/overlay.h"
 #include "render/scene.h"
 
 #ifndef VM_DEMO_DIR
@@ -31,6 +38,8 @@ struct BenchGl {
     Arena arena;
     LevelsTxt list;
     const LevelsTxtEntry *largest;
+    RenderPrograms programs;
+    Overlay *overlay;
     bool ok;
 };
 
@@ -55,12 +64,15 @@ static bool bench_setup()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    b.window = SDL_CreateWindow("render_bench", BENCH_W, BENCH_H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Shown, as the game's window is, so the swap really copies the frame out.
+    b.window = SDL_CreateWindow("render_bench", BENCH_W, BENCH_H, SDL_WINDOW_OPENGL);
     if (!b.window) return false;
     b.context = SDL_GL_CreateContext(b.window);
     const char *missing = nullptr;
     if (!b.context || !gl_load_functions(lookup, &missing)) return false;
     SDL_GL_SetSwapInterval(0);
+    if (!render_programs_build(&b.programs) || overlay_create(&b.overlay) != STATUS_OK) return false;
     vfs_init(&b.vfs);
     if (vfs_mount_dir(&b.vfs, VM_DEMO_DIR) != STATUS_OK || res_manager_create(&b.vfs, &b.res) != STATUS_OK)
         return false;
@@ -73,6 +85,7 @@ static bool bench_setup()
     u32 most = 0;
     for (u32 i = 0; i < b.list.count; i++) {
         LevelScene scene{};
+        scene.programs = &b.programs;
         RenderSettings settings;
         render_settings_default(&settings);
         const LevelsTxtEntry *e = &b.list.entries[i];
@@ -93,6 +106,7 @@ static bool load_largest(benchmark::State &state, RenderSettings *settings, Leve
 {
     BenchGl &b = g_bench;
     render_settings_default(settings);
+    scene->programs = &b.programs;
     if (scene_load_level(scene, b.res, &b.vfs, b.largest->file, b.largest, 0, settings, nullptr, 0) != STATUS_OK) {
         state.SkipWithError("level did not load");
         return false;
@@ -106,6 +120,7 @@ static void BM_SceneLoad(benchmark::State &state)
     RenderSettings settings;
     render_settings_default(&settings);
     LevelScene scene{};
+    scene.programs = &b.programs;
     for (auto _ : state) {
         Status st = scene_load_level(&scene, b.res, &b.vfs, b.largest->file, b.largest, 0, &settings, nullptr, 0);
         if (st != STATUS_OK) state.SkipWithError(status_text(st));
@@ -142,11 +157,33 @@ static void BM_RendererCreate(benchmark::State &state)
     if (!load_largest(state, &settings, &scene)) return;
     for (auto _ : state) {
         Renderer *r = nullptr;
-        if (render_create(&scene.mesh, &scene.level, nullptr, &r) != STATUS_OK) state.SkipWithError("renderer");
+        if (render_create(&scene.mesh, &scene.level, nullptr, &g_bench.programs, &r) != STATUS_OK) state.SkipWithError("renderer");
         sync_gl();
         render_destroy(r);
     }
     scene_unload(&scene);
+}
+
+// What ends every frame of the game: the overlay pass (empty in a plain
+// play frame), the swap, and here the read that waits for it.
+static void finish_frame()
+{
+    overlay_present(g_bench.overlay, BENCH_W, BENCH_H);
+    SDL_GL_SwapWindow(g_bench.window);
+    sync_gl();
+}
+
+static void run_frames(benchmark::State &state, LevelScene *scene, const RenderSettings *settings)
+{
+    Camera camera{0, 0, 0, 0, 0, 0.9272935f};
+    scene_start_position(scene, -1, &camera);
+    f64 t = 0;
+    for (auto _ : state) {
+        render_draw_view_full(scene->renderer, &camera, settings, BENCH_W, BENCH_H, t);
+        finish_frame();
+        t += 1.0 / 60;
+        camera.yaw += 0.01f;  // looking round, so culling does not see one view only
+    }
 }
 
 static void BM_Frame(benchmark::State &state)
@@ -155,24 +192,52 @@ static void BM_Frame(benchmark::State &state)
     LevelScene scene{};
     if (!load_largest(state, &settings, &scene)) return;
     settings.classic = (u8)state.range(0);
-    Camera camera{0, 0, 0, 0, 0, 0.9272935f};
-    scene_start_position(&scene, -1, &camera);
-    f64 t = 0;
-    for (auto _ : state) {
-        render_draw_view_full(scene.renderer, &camera, &settings, BENCH_W, BENCH_H, t);
-        sync_gl();
-        t += 1.0 / 60;
-    }
+    run_frames(state, &scene, &settings);
     scene_unload(&scene);
 }
 
-static void BM_EmptyClear(benchmark::State &state)
+// The largest level again with n lights of the demo's kind spread over it,
+// its renderer made anew for them.
+static void BM_FrameLights(benchmark::State &state)
+{
+    RenderSettings settings;
+    LevelScene scene{};
+    if (!load_largest(state, &settings, &scene)) return;
+    const LevelMesh *m = &scene.mesh;
+    std::mt19937 rng(11);
+    std::vector<LevelLight> lights((size_t)state.range(0));
+    for (LevelLight &l : lights) {
+        l = LevelLight{};
+        for (int k = 0; k < 3; k++) {
+            f32 span = m->bbox_max[k] - m->bbox_min[k];
+            l.pos[k] = (i32)(m->bbox_min[k] + span * (f32)(rng() % 1000) / 1000.0f);
+        }
+        l.radius = 640;
+        l.brightness = 26;
+    }
+    LevelFile level = scene.level;
+    level.lights = lights.data();
+    level.light_count = (u32)lights.size();
+    render_destroy(scene.renderer);
+    scene.renderer = nullptr;
+    if (render_create(&scene.mesh, &level, nullptr, &g_bench.programs, &scene.renderer) != STATUS_OK) {
+        state.SkipWithError("renderer");
+        scene_unload(&scene);
+        return;
+    }
+    run_frames(state, &scene, &settings);
+    scene_unload(&scene);
+}
+
+// The reference: a frame that only clears the window and swaps.
+static void BM_ClearSwap(benchmark::State &state)
 {
     for (auto _ : state) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, BENCH_W, BENCH_H);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(g_bench.window);
         sync_gl();
     }
 }
@@ -180,8 +245,11 @@ static void BM_EmptyClear(benchmark::State &state)
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshBuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RendererCreate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->ArgName("classic")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EmptyClear)->Unit(benchmark::kMillisecond);
+// The CPU time is the whole process's, the GL driver's threads included: on
+// a software renderer it is the frame's work, whatever else the machine runs.
+BENCHMARK(BM_ClearSwap)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->ArgName("classic")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameLights)->Arg(8)->Arg(64)->ArgName("lights")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -190,7 +258,10 @@ int main(int argc, char **argv)
         fprintf(stderr, "render_bench: no GL 3.3 window or no demo installation: %s\n", SDL_GetError());
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter({{"BM_Frame/classic:0", "BM_ClearSwap"},
+                            {"BM_Frame/classic:1", "BM_ClearSwap"},
+                            {"BM_FrameLights/lights:64", "BM_FrameLights/lights:8"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

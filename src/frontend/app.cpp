@@ -84,6 +84,8 @@ static void app_shutdown()
     arena_free(&g_game.book_arena);
     // The level's GL objects go while the context still exists.
     scene_unload(&g_game.scene);
+    render_programs_free(&g_game.render_programs);
+    g_game.scene.programs = nullptr;
     overlay_destroy(g_game.overlay);
     g_game.overlay = nullptr;
     picture_destroy(g_game.picture);
@@ -152,6 +154,9 @@ static bool startup_window(const AppOptions *o)
         return false;
     }
     if (overlay_create(&g_game.overlay) != STATUS_OK) log_message(LOG_WARN, "no overlay: messages won't show");
+    // The 3-D view's programs, once for the run; should they fail here, each
+    // level tries again and fails to load as it would have.
+    if (render_programs_build(&g_game.render_programs)) g_game.scene.programs = &g_game.render_programs;
     SDL_GL_SetSwapInterval(1);
     // Render settings and the camera take their defaults here.
     render_settings_default(&g_game.render_settings);

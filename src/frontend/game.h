@@ -103,6 +103,7 @@ struct Game {
     PictureLayer *picture;      // full-window pictures; start-up fails without it
     Overlay *overlay;           // the 2-D canvas; null: no screens or messages
     LevelScene scene;           // the loaded level as the 3-D view draws it
+    RenderPrograms render_programs;  // built once for the run; every level's renderer borrows them
     Camera camera;              // the viewpoint of the 3-D view
     RenderSettings render_settings;  // the render switches
     PlayWorld play;             // the world of the level in play: body, controllers, collision, kept levels

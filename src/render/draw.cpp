@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "render/render_local.h"
 #include "render/renderer.h"
 
 static constexpr f32 NEAR_PLANE = 4.0f;
@@ -78,7 +79,7 @@ static void placement_matrix(const ObjectPlacement *p, f32 m[16])
     m[15] = 1;
 }
 
-static void render_program_begin(const RenderProgram *p, const Renderer *r, const Camera *camera,
+static void render_program_begin(const RenderProgram *p, const Camera *camera,
                                  const RenderSettings *s, const f32 mvp[16])
 {
     glUseProgram(p->program);
@@ -94,30 +95,72 @@ static void render_program_begin(const RenderProgram *p, const Renderer *r, cons
     glUniform3f(p->u_fog_color, s->fog_color[0], s->fog_color[1], s->fog_color[2]);
     glUniform1i(p->u_debug, s->debug_view);
     glUniform1i(p->u_vertex_light, s->vertex_lighting);
-    glUniform1i(p->u_light_count, r->light_count);
+    glUniform1i(p->u_light_count, 0);
     glUniform4f(p->u_player_light, camera->x, camera->y - PLAYER_LIGHT_RAISE, camera->z,
                 s->player_light ? PLAYER_LIGHT_RADIUS : 0.0f);
     glUniform1f(p->u_player_brightness, PLAYER_BRIGHTNESS);
 }
 
-static void draw_batch(const Renderer *r, const MeshBatch *b)
+// The lights of what is drawn next; none while lighting is off.
+static void set_lights(const RenderProgram *p, const RenderLightSet *set, const RenderSettings *s)
 {
-    const RenderMaterial *m = &r->materials[b->material];
-    const RenderProgram *p = &r->main_program;
+    i32 n = s->lighting ? set->count : 0;
+    glUniform1i(p->u_light_count, n);
+    if (n > 0) glUniform1iv(p->u_light_index, n, set->index);
+}
+
+static void draw_range(const Renderer *r, const RenderProgram *p, u32 material, u32 first, u32 count)
+{
+    const RenderMaterial *m = &r->materials[material];
     glUniform1i(p->u_textured, m->texture != 0);
     glUniform4f(p->u_color, m->r, m->g, m->b, m->a);
     glBindTexture(GL_TEXTURE_2D, m->texture);
-    glDrawArrays(GL_TRIANGLES, (GLint)b->first, (GLsizei)b->count);
+    glDrawArrays(GL_TRIANGLES, (GLint)first, (GLsizei)count);
 }
 
-static void render_draw_model(const Renderer *r, u32 object, const ObjectPlacement *placement)
+// The world-space sphere around an object's own ranges where it stands.
+static void object_sphere(const Renderer *r, u32 object, const ObjectPlacement *placement, f32 center[3])
+{
+    const f32 *c = r->object_centers[object];
+    const f32 *m = placement->rotation.m;
+    for (int i = 0; i < 3; i++) center[i] = m[3 * i] * c[0] + m[3 * i + 1] * c[1] + m[3 * i + 2] * c[2] + placement->position[i];
+}
+
+// Whether the frame can show anything of this sphere: inside the view, and
+// (with fog, which discards every fragment beyond its end) not wholly past
+// the fog. The debug views ignore the fog, so they keep everything in view.
+struct FrameView {
+    RenderFrustum frustum;
+    f32 eye[3];
+    f32 fog_end;  // negative without fog
+};
+
+static bool frame_sees(const FrameView *v, const f32 c[3], f32 radius)
+{
+    if (!render_sphere_visible(&v->frustum, c, radius)) return false;
+    if (v->fog_end < 0) return true;
+    f32 dx = c[0] - v->eye[0], dy = c[1] - v->eye[1], dz = c[2] - v->eye[2];
+    return sqrtf(dx * dx + dy * dy + dz * dz) - radius * 1.001f - 1.0f <= v->fog_end;
+}
+
+static void render_draw_model(const Renderer *r, u32 object, const ObjectPlacement *placement,
+                              const RenderSettings *s, const FrameView *view)
 {
     if (object >= r->object_count || r->object_batch_count[object] == 0) return;
+    f32 center[3];
+    object_sphere(r, object, placement, center);
+    if (view && !frame_sees(view, center, r->object_radii[object])) return;
+    RenderLightSet lights;
+    render_lights_for_sphere(r, center, r->object_radii[object], &lights);
+    set_lights(&r->main_program, &lights, s);
     f32 m[16];
     placement_matrix(placement, m);
     glUniformMatrix4fv(r->main_program.u_model, 1, GL_FALSE, m);
     u32 first = r->object_first_batch[object];
-    for (u32 i = 0; i < r->object_batch_count[object]; i++) draw_batch(r, &r->mesh->batches[first + i]);
+    for (u32 i = 0; i < r->object_batch_count[object]; i++) {
+        const MeshBatch *b = &r->mesh->batches[first + i];
+        draw_range(r, &r->main_program, b->material, b->first, b->count);
+    }
 }
 
 // The dynamic sprite's texture, made on first sight; 0 when it cannot be had.
@@ -147,10 +190,74 @@ static GLuint sprite_texture(Renderer *r, const Image *image)
     return texture;
 }
 
+// The sky fills what the level left empty: drawn last on the far plane
+// with the depth test, it shades only the pixels nothing else covers.
+static void draw_sky(Renderer *r, const Camera *camera, const RenderSettings *s, f32 aspect, const f32 fwd[3],
+                     const f32 right[3], const f32 up[3])
+{
+    const SkyProgram *p = &r->sky_program;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(p->program);
+    glUniform1i(p->u_tex, 0);
+    glUniform3f(p->u_fwd, fwd[0], fwd[1], fwd[2]);
+    glUniform3f(p->u_right, right[0], right[1], right[2]);
+    glUniform3f(p->u_up, up[0], up[1], up[2]);
+    f32 th = tanf(camera->fov * 0.5f);
+    glUniform2f(p->u_tan, th * aspect, th);
+    glUniform1f(p->u_repeats, SKY_REPEATS);
+    glUniform3f(p->u_fog_color, s->fog_color[0], s->fog_color[1], s->fog_color[2]);
+    glUniform1i(p->u_fog_on, s->fog);
+    glBindTexture(GL_TEXTURE_2D, r->sky_texture);
+    glBindVertexArray(r->sky_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+// The level's own ranges: static cells and movable objects in place, each
+// lit by its own lights, those the view cannot show left out.
+static bool draw_level(Renderer *r, const RenderSettings *s, const FrameView *view)
+{
+    const RenderProgram *mp = &r->main_program;
+    i32 last_object = -1;
+    bool model_set = false;
+    bool seen = true;
+    for (u32 i = 0; i < r->draw_count; i++) {
+        const RenderDraw *d = &r->draws[i];
+        bool own = d->object >= 0 && (u32)d->object < r->object_count;
+        if (own && r->hidden[d->object]) continue;
+        if (d->object != last_object) {
+            f32 m[16];
+            if (own) placement_matrix(&r->placements[d->object], m);
+            glUniformMatrix4fv(mp->u_model, 1, GL_FALSE, own ? m : IDENTITY);
+            last_object = d->object;
+            model_set = true;
+            if (own) {
+                f32 center[3];
+                object_sphere(r, (u32)d->object, &r->placements[d->object], center);
+                seen = frame_sees(view, center, r->object_radii[d->object]);
+                RenderLightSet lights;
+                if (seen) render_lights_for_sphere(r, center, r->object_radii[d->object], &lights);
+                if (seen) set_lights(mp, &lights, s);
+            }
+        }
+        if (own) {
+            if (!seen) continue;
+        } else {
+            if (!frame_sees(view, d->center, d->radius)) continue;
+            set_lights(mp, &d->lights, s);
+        }
+        draw_range(r, mp, d->material, d->first, d->count);
+    }
+    return model_set;
+}
+
 static void render_frame(Renderer *r, const Camera *camera, const RenderSettings *s, i32 x, i32 y, i32 w, i32 h,
                          f64 t)
 {
-    const LevelMesh *mesh = r->mesh;
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
@@ -166,25 +273,12 @@ static void render_frame(Renderer *r, const Camera *camera, const RenderSettings
     camera_view_projection(camera, aspect, mvp);
     f32 fwd[3], right[3], up[3];
     camera_basis(camera->yaw, camera->pitch, fwd, right, up);
-
-    if (s->sky && r->sky_texture) {
-        const SkyProgram *p = &r->sky_program;
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(p->program);
-        glUniform1i(p->u_tex, 0);
-        glUniform3f(p->u_fwd, fwd[0], fwd[1], fwd[2]);
-        glUniform3f(p->u_right, right[0], right[1], right[2]);
-        glUniform3f(p->u_up, up[0], up[1], up[2]);
-        f32 th = tanf(camera->fov * 0.5f);
-        glUniform2f(p->u_tan, th * aspect, th);
-        glUniform1f(p->u_repeats, SKY_REPEATS);
-        glUniform3f(p->u_fog_color, s->fog_color[0], s->fog_color[1], s->fog_color[2]);
-        glUniform1i(p->u_fog_on, s->fog);
-        glBindTexture(GL_TEXTURE_2D, r->sky_texture);
-        glBindVertexArray(r->sky_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
+    FrameView view;
+    render_frustum_from(mvp, &view.frustum);
+    view.eye[0] = camera->x;
+    view.eye[1] = camera->y;
+    view.eye[2] = camera->z;
+    view.fog_end = s->fog && s->debug_view == 0 ? s->fog_end : -1.0f;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -197,23 +291,9 @@ static void render_frame(Renderer *r, const Camera *camera, const RenderSettings
     }
 
     const RenderProgram *mp = &r->main_program;
-    render_program_begin(mp, r, camera, s, mvp);
+    render_program_begin(mp, camera, s, mvp);
     glBindVertexArray(r->level_vao);
-    i32 last_object = -1;
-    bool model_set = false;
-    for (u32 i = 0; i < mesh->batch_count; i++) {
-        const MeshBatch *b = &mesh->batches[i];
-        bool own = b->object >= 0 && (u32)b->object < r->object_count;
-        if (own && r->hidden[b->object]) continue;
-        if (b->object != last_object) {
-            f32 m[16];
-            if (own) placement_matrix(&r->placements[b->object], m);
-            glUniformMatrix4fv(mp->u_model, 1, GL_FALSE, own ? m : IDENTITY);
-            last_object = b->object;
-            model_set = true;
-        }
-        draw_batch(r, b);
-    }
+    bool model_set = draw_level(r, s, &view);
 
     bool any_on_top = false;
     for (u32 i = 0; i < r->model_count; i++) {
@@ -221,12 +301,22 @@ static void render_frame(Renderer *r, const Camera *camera, const RenderSettings
             any_on_top = true;
             continue;
         }
-        render_draw_model(r, r->models[i].object, &r->models[i].placement);
+        render_draw_model(r, r->models[i].object, &r->models[i].placement, s, &view);
     }
     if (model_set || r->model_count) glUniformMatrix4fv(mp->u_model, 1, GL_FALSE, IDENTITY);
 
     if (r->water_vao) {
+        // The plane reaches past the level on every side: lit by the lights
+        // that reach its height, nearest to the eye first past the bound.
         glDisable(GL_CULL_FACE);
+        RenderLightSet lights;
+        const f32 *lo = r->mesh->bbox_min, *hi = r->mesh->bbox_max;
+        const f32 margin = 20000.0f;
+        f32 box_lo[3] = {lo[0] - margin, r->water_height, lo[2] - margin};
+        f32 box_hi[3] = {hi[0] + margin, r->water_height, hi[2] + margin};
+        if (lo[0] > hi[0]) box_lo[0] = box_lo[2] = -margin, box_hi[0] = box_hi[2] = margin;
+        render_lights_for_box(r, box_lo, box_hi, &lights, nullptr);
+        set_lights(mp, &lights, s);
         glUniform1i(mp->u_textured, 1);
         glBindTexture(GL_TEXTURE_2D, r->water_texture);
         glBindVertexArray(r->water_vao);
@@ -236,7 +326,7 @@ static void render_frame(Renderer *r, const Camera *camera, const RenderSettings
     if (s->sprites || s->still_flats) {
         const RenderProgram *sp = &r->sprite_program;
         glDisable(GL_CULL_FACE);
-        render_program_begin(sp, r, camera, s, mvp);
+        render_program_begin(sp, camera, s, mvp);
         glUniform1i(sp->u_textured, 1);
         glUniform3f(sp->u_right, right[0], right[1], right[2]);
         glUniform3f(sp->u_up, 0, -1, 0);
@@ -244,7 +334,10 @@ static void render_frame(Renderer *r, const Camera *camera, const RenderSettings
         for (u32 i = 0; i < r->level_sprite_count; i++) {
             const LevelSprite *ls = &r->level_sprites[i];
             if (ls->hidden || (ls->still ? !s->still_flats : !s->sprites)) continue;
+            f32 radius = 0.5f * sqrtf(ls->size[0] * ls->size[0] + ls->size[1] * ls->size[1]);
+            if (!frame_sees(&view, ls->center, radius)) continue;
             u32 frame = (u32)(u64)(i64)(t * 1000.0 / ls->period_ms) % ls->frames;
+            set_lights(sp, &ls->lights, s);
             glUniform3f(sp->u_center, ls->center[0], ls->center[1], ls->center[2]);
             glUniform2f(sp->u_size, ls->size[0], ls->size[1]);
             glUniform2f(sp->u_frame, (f32)frame / (f32)ls->frames, 1.0f / (f32)ls->frames);
@@ -261,7 +354,13 @@ static void render_frame(Renderer *r, const Camera *camera, const RenderSettings
                 i16 word = (i16)e->image->bhdr[11];
                 f32 scale = word > 0 ? (f32)word / 256.0f : 1.0f;
                 f32 sw = e->image->width * scale, sh = e->image->height * scale;
-                glUniform3f(sp->u_center, e->x, e->y - sh * 0.5f, e->z);
+                const f32 center[3] = {e->x, e->y - sh * 0.5f, e->z};
+                f32 radius = 0.5f * sqrtf(sw * sw + sh * sh);
+                if (!frame_sees(&view, center, radius)) continue;
+                RenderLightSet lights;
+                render_lights_for_sphere(r, center, radius, &lights);
+                set_lights(sp, &lights, s);
+                glUniform3f(sp->u_center, center[0], center[1], center[2]);
                 glUniform2f(sp->u_size, e->mirrored ? -sw : sw, sh);
                 glUniform2f(sp->u_frame, (f32)(e->frame % frames) / (f32)frames, 1.0f / (f32)frames);
                 glBindTexture(GL_TEXTURE_2D, texture);
@@ -270,14 +369,16 @@ static void render_frame(Renderer *r, const Camera *camera, const RenderSettings
         }
     }
 
+    if (s->sky && r->sky_texture) draw_sky(r, camera, s, aspect, fwd, right, up);
+
     if (any_on_top) {
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         if (s->cull_back_faces) glEnable(GL_CULL_FACE);
-        render_program_begin(mp, r, camera, s, mvp);
+        render_program_begin(mp, camera, s, mvp);
         glBindVertexArray(r->level_vao);
         for (u32 i = 0; i < r->model_count; i++)
-            if (r->models[i].on_top) render_draw_model(r, r->models[i].object, &r->models[i].placement);
+            if (r->models[i].on_top) render_draw_model(r, r->models[i].object, &r->models[i].placement, s, &view);
         glUniformMatrix4fv(mp->u_model, 1, GL_FALSE, IDENTITY);
     }
 
@@ -393,10 +494,10 @@ void render_draw_object_inset(Renderer *r, u32 object, const i32 angles[3], cons
     s.lighting = 0;
     s.fog = 0;
     Camera camera{};
-    render_program_begin(&r->main_program, r, &camera, &s, mvp);
+    render_program_begin(&r->main_program, &camera, &s, mvp);
     glUniform1i(r->main_program.u_vertex_light, 0);
     glBindVertexArray(r->level_vao);
-    render_draw_model(r, object, &placement);
+    render_draw_model(r, object, &placement, &s, nullptr);
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);

@@ -172,6 +172,7 @@ typedef ptrdiff_t GLsizeiptr;
     X(GLuint, glGetUniformBlockIndex, (GLuint program, const GLchar *block_name))                            \
     X(void, glUniformBlockBinding, (GLuint program, GLuint block_index, GLuint binding))                     \
     X(void, glUniform1i, (GLint location, GLint v0))                                                         \
+    X(void, glUniform1iv, (GLint location, GLsizei count, const GLint *values))                              \
     X(void, glUniform1f, (GLint location, GLfloat v0))                                                       \
     X(void, glUniform2f, (GLint location, GLfloat v0, GLfloat v1))                                           \
     X(void, glUniform3f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2))                               \

@@ -278,22 +278,74 @@ i32 overlay_text_draw(Overlay *o, const Font *font, i32 x, i32 y, const char *te
     return (i32)(pen - x);
 }
 
+// The box around every pixel that is not fully see-through.
+static void overlay_find_shown(Overlay *o)
+{
+    i32 x0 = OVERLAY_WIDTH, x1 = 0, y0 = OVERLAY_HEIGHT, y1 = 0;
+    for (i32 y = 0; y < OVERLAY_HEIGHT; y++) {
+        const u8 *row = o->pixels + (u64)y * OVERLAY_WIDTH * 4;
+        // Eight pixels at a time: most of a canvas is empty.
+        for (i32 x = 0; x < OVERLAY_WIDTH; x += 8) {
+            u64 a = 0, b = 0, c = 0, d = 0;
+            memcpy(&a, row + 4 * x, 8);
+            memcpy(&b, row + 4 * x + 8, 8);
+            memcpy(&c, row + 4 * x + 16, 8);
+            memcpy(&d, row + 4 * x + 24, 8);
+            const u64 alpha = 0xFF000000FF000000ull;  // little-endian RGBA: alpha is each pixel's top byte
+            if (((a | b | c | d) & alpha) == 0) continue;
+            for (i32 k = x; k < x + 8; k++) {
+                if (row[4 * k + 3] == 0) continue;
+                if (k < x0) x0 = k;
+                if (k + 1 > x1) x1 = k + 1;
+                if (y < y0) y0 = y;
+                y1 = y + 1;
+            }
+        }
+    }
+    o->shown_x0 = x0;
+    o->shown_y0 = y0;
+    o->shown_x1 = x1;
+    o->shown_y1 = y1;
+}
+
 void overlay_present(Overlay *o, int w, int h)
 {
     if (o->dirty) {
         glBindTexture(GL_TEXTURE_2D, o->texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, o->pixels);
+        overlay_find_shown(o);
         o->dirty = 0;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // A see-through pixel blends to what is under it, so only the shown box
+    // needs drawing; an empty canvas needs none.
+    if (o->shown_x0 >= o->shown_x1) {
+        glViewport(0, 0, w, h);
+        return;
+    }
+    i32 vx, vy, vw, vh;
     int ch = w * 480 / 640;
     if (ch > h) {
-        int cw = h * 640 / 480;
-        glViewport((w - cw) / 2, 0, cw, h);
+        vw = h * 640 / 480;
+        vh = h;
+        vx = (w - vw) / 2;
+        vy = 0;
     } else {
-        glViewport(0, (h - ch) / 2, w, ch);
+        vw = w;
+        vh = ch;
+        vx = 0;
+        vy = (h - ch) / 2;
     }
+    glViewport(vx, vy, vw, vh);
+    // The box in window pixels, a pixel wider on each side for rounding;
+    // canvas rows go down, window rows up.
+    i32 sx0 = vx + (i32)((i64)o->shown_x0 * vw / OVERLAY_WIDTH) - 1;
+    i32 sx1 = vx + (i32)(((i64)o->shown_x1 * vw + OVERLAY_WIDTH - 1) / OVERLAY_WIDTH) + 1;
+    i32 sy0 = vy + vh - (i32)(((i64)o->shown_y1 * vh + OVERLAY_HEIGHT - 1) / OVERLAY_HEIGHT) - 1;
+    i32 sy1 = vy + vh - (i32)((i64)o->shown_y0 * vh / OVERLAY_HEIGHT) + 1;
+    glScissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
+    glEnable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -306,5 +358,6 @@ void overlay_present(Overlay *o, int w, int h)
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, w, h);
 }

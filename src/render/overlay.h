@@ -15,6 +15,10 @@ constexpr i32 OVERLAY_HEIGHT = 480;
 struct Overlay {
     u8 *pixels;  // R, G, B, A; row 0 at the top, rows of 2560 bytes
     u8 dirty;    // set by every drawing operation, cleared by the upload
+    // The rows and columns holding anything not fully see-through, found at
+    // the upload (x1, y1 exclusive; empty when x0 >= x1): only they are
+    // blended over the window, and nothing at all when the canvas is empty.
+    i32 shown_x0, shown_y0, shown_x1, shown_y1;
     i32 clip_x0, clip_y0, clip_x1, clip_y1;  // x1 and y1 exclusive
     u32 texture;
     u32 program;
@@ -40,6 +44,7 @@ i32 overlay_text_char_advance(const Font *font, u8 byte);
 i32 overlay_text_line_height(const Font *font);
 // Draws with the top-left corner at (x, y); returns the advance in pixels.
 i32 overlay_text_draw(Overlay *overlay, const Font *font, i32 x, i32 y, const char *text);
-// Uploads when dirty and draws the canvas letterboxed over the window.
+// Uploads when dirty and draws the canvas letterboxed over the window; an
+// empty canvas costs nothing.
 void overlay_present(Overlay *overlay, int w, int h);
 u32 overlay_compile_shader(u32 kind, const char *source);

@@ -1,14 +1,44 @@
 #include "render/renderer.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/log.h"
 #include "core/strings.h"
+#include "render/render_local.h"
 
 static constexpr u32 RENDER_MAX_FRAMES = 65535;
 static constexpr f32 WATER_MARGIN = 20000.0f;
 static constexpr u32 DEFAULT_PERIOD_MS = 100;
+
+int render_programs_build(RenderPrograms *p)
+{
+    int ok = gl_build_render_program(&p->main, GL_MAIN_VERTEX_SHADER);
+    ok &= gl_build_render_program(&p->sprite, GL_SPRITE_VERTEX_SHADER);
+    ok &= gl_build_sky_program(&p->sky);
+    if (!ok) render_programs_free(p);
+    return ok;
+}
+
+// A program record holds its name and then only locations: name 0, every
+// location -1, as a failed build leaves it.
+static void clear_program_record(void *record, size_t size)
+{
+    GLint *fields = (GLint *)record;
+    fields[0] = 0;
+    for (size_t i = 1; i < size / sizeof(GLint); i++) fields[i] = -1;
+}
+
+void render_programs_free(RenderPrograms *p)
+{
+    GLuint names[3] = {p->main.program, p->sprite.program, p->sky.program};
+    for (GLuint name : names)
+        if (name) glDeleteProgram(name);
+    clear_program_record(&p->main, sizeof p->main);
+    clear_program_record(&p->sprite, sizeof p->sprite);
+    clear_program_record(&p->sky, sizeof p->sky);
+}
 
 void render_settings_default(RenderSettings *s)
 {
@@ -139,7 +169,7 @@ static bool render_create_offscreen(Renderer *r)
     return complete;
 }
 
-static void render_upload_lights(Renderer *r, const LevelFile *level)
+static bool render_upload_lights(Renderer *r, const LevelFile *level)
 {
     static f32 block[RENDER_LIGHTS_BLOCK_SIZE / sizeof(f32)];
     memset(block, 0, sizeof block);
@@ -150,6 +180,8 @@ static void render_upload_lights(Renderer *r, const LevelFile *level)
     }
     f32 *pos_radius = block;
     f32 *brightness = block + 4 * GL_LIGHTS_CAPACITY;
+    r->lights = (RenderLight *)calloc((u64)n + 1, sizeof(RenderLight));
+    if (!r->lights) return false;
     for (u32 j = 0; j < n; j++) {
         const LevelLight *l = &level->lights[j];
         pos_radius[4 * j] = (f32)l->pos[0];
@@ -157,17 +189,20 @@ static void render_upload_lights(Renderer *r, const LevelFile *level)
         pos_radius[4 * j + 2] = (f32)l->pos[2];
         pos_radius[4 * j + 3] = l->radius > 0 ? (f32)l->radius : 1.0f;
         brightness[4 * j] = (f32)l->brightness / 31.0f;
+        memcpy(&r->lights[j], &pos_radius[4 * j], sizeof(RenderLight));
     }
     glGenBuffers(1, &r->lights_ubo);
     glBindBuffer(GL_UNIFORM_BUFFER, r->lights_ubo);
     glBufferData(GL_UNIFORM_BUFFER, sizeof block, block, GL_STATIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     r->light_count = (i32)n;
+    return true;
 }
 
 static const f32 QUAD[18] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0};
 
-Status render_create(const LevelMesh *mesh, const LevelFile *level, const Image *sky, Renderer **out)
+Status render_create(const LevelMesh *mesh, const LevelFile *level, const Image *sky,
+                     const RenderPrograms *programs, Renderer **out)
 {
     *out = nullptr;
     Renderer *r = (Renderer *)calloc(1, sizeof(Renderer));
@@ -181,8 +216,10 @@ Status render_create(const LevelMesh *mesh, const LevelFile *level, const Image 
     r->object_batch_count = (u32 *)calloc(n, sizeof(u32));
     r->materials = (RenderMaterial *)calloc((u64)mesh->material_count + 1, sizeof(RenderMaterial));
     r->level_sprites = (LevelSprite *)calloc((u64)mesh->flat_count + 1, sizeof(LevelSprite));
+    r->object_centers = (f32(*)[3])calloc(n, sizeof(f32[3]));
+    r->object_radii = (f32 *)calloc(n, sizeof(f32));
     if (!r->placements || !r->hidden || !r->object_first_batch || !r->object_batch_count || !r->materials ||
-        !r->level_sprites) {
+        !r->level_sprites || !r->object_centers || !r->object_radii) {
         render_destroy(r);
         return STATUS_OUT_OF_MEMORY;
     }
@@ -197,15 +234,30 @@ Status render_create(const LevelMesh *mesh, const LevelFile *level, const Image 
         if (r->object_batch_count[k]++ == 0) r->object_first_batch[k] = i;
     }
 
-    int programs_ok = gl_build_render_program(&r->main_program, GL_MAIN_VERTEX_SHADER);
-    programs_ok &= gl_build_render_program(&r->sprite_program, GL_SPRITE_VERTEX_SHADER);
-    programs_ok &= gl_build_sky_program(&r->sky_program);
+    // Programs built once for the run are only borrowed; without them the
+    // renderer builds its own.
+    RenderPrograms own{};
+    int programs_ok = 1;
+    if (!programs || !programs->main.program) {
+        programs_ok = render_programs_build(&own);
+        programs = &own;
+        r->owns_programs = 1;
+    }
+    r->main_program = programs->main;
+    r->sprite_program = programs->sprite;
+    r->sky_program = programs->sky;
     if (!programs_ok || !render_create_offscreen(r)) {
         render_destroy(r);
         return STATUS_UNSUPPORTED;
     }
 
-    upload_vertices(&r->level_vao, &r->level_vbo, mesh->vertices, mesh->vertex_count);
+    MeshVertex *vertices = nullptr;
+    if (!render_upload_lights(r, level) || !render_build_draws(r, &vertices)) {
+        render_destroy(r);
+        return STATUS_OUT_OF_MEMORY;
+    }
+    upload_vertices(&r->level_vao, &r->level_vbo, vertices, mesh->vertex_count);
+    free(vertices);
     glGenVertexArrays(1, &r->quad_vao);
     glGenBuffers(1, &r->quad_vbo);
     glBindVertexArray(r->quad_vao);
@@ -248,10 +300,12 @@ Status render_create(const LevelMesh *mesh, const LevelFile *level, const Image 
         s->period_ms = period > 0 ? (u32)period : DEFAULT_PERIOD_MS;
         s->still = f->still;
         s->flat_index = i;
+        // A billboard turns about its upright axis: the sphere through its corners holds it.
+        render_lights_for_sphere(r, s->center, 0.5f * sqrtf(s->size[0] * s->size[0] + s->size[1] * s->size[1]),
+                                 &s->lights);
     }
 
     if (sky) r->sky_texture = render_make_texture(sky, 1, 1);
-    render_upload_lights(r, level);
     render_set_filtering(r, 1);
     *out = r;
     return STATUS_OK;
@@ -289,9 +343,10 @@ void render_destroy(Renderer *r)
     GLuint arrays[3] = {r->level_vao, r->quad_vao, r->sky_vao};
     for (GLuint a : arrays)
         if (a) glDeleteVertexArrays(1, &a);
-    if (r->main_program.program) glDeleteProgram(r->main_program.program);
-    if (r->sprite_program.program) glDeleteProgram(r->sprite_program.program);
-    if (r->sky_program.program) glDeleteProgram(r->sky_program.program);
+    if (r->owns_programs) {
+        RenderPrograms own{r->main_program, r->sprite_program, r->sky_program};
+        render_programs_free(&own);
+    }
     free(r->placements);
     free(r->hidden);
     free(r->object_first_batch);
@@ -302,6 +357,10 @@ void render_destroy(Renderer *r)
     free(r->sprite_cache_textures);
     free(r->materials);
     free(r->level_sprites);
+    free(r->object_centers);
+    free(r->object_radii);
+    free(r->lights);
+    free(r->draws);
     free(r);
 }
 
@@ -321,6 +380,7 @@ Status render_set_water(Renderer *r, const Image *image, f32 height)
     }
     r->water_texture = render_make_texture(image, 1, 1);
     if (!r->water_texture) return STATUS_OUT_OF_MEMORY;
+    r->water_height = height;
     texture_filter(r->water_texture, r->classic_filter);
     f32 x0 = lo[0] - WATER_MARGIN, x1 = hi[0] + WATER_MARGIN;
     f32 z0 = lo[1] - WATER_MARGIN, z1 = hi[1] + WATER_MARGIN;

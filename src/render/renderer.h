@@ -1,9 +1,11 @@
 // The renderer of one loaded level: every GL object the level's 3-D view
-// needs (vertex buffers, programs, lights block, textures, the off-screen
-// target of the classic look, the water plane), the movable objects'
-// placements and hidden flags, and the drawing of a frame. The renderer
-// owns all of them and frees them in render_destroy; the mesh, level and
-// images it is given stay the caller's. Main thread, GL context current.
+// needs (vertex buffers, lights block, textures, the off-screen target of
+// the classic look, the water plane), the movable objects' placements and
+// hidden flags, and the drawing of a frame. The renderer owns all of them
+// and frees them in render_destroy; the mesh, level and images it is given
+// stay the caller's, and so do the shader programs when the caller built
+// them once for the run (render_programs_build). Main thread, GL context
+// current.
 #pragma once
 
 #include "core/status.h"
@@ -42,6 +44,43 @@ struct Camera {
 constexpr i32 RENDER_CLASSIC_W = 640;
 constexpr i32 RENDER_CLASSIC_H = 480;
 constexpr u32 RENDER_LIGHTS_BLOCK_SIZE = 8192;
+// The static geometry is drawn in cells of this many units across, each
+// with the lights that reach it.
+constexpr f32 RENDER_CELL_SIZE = 1024.0f;
+
+// The lights one draw is lit by: those whose range reaches it, the nearest
+// RENDER_DRAW_LIGHTS when more do; indices into the lights block, rising.
+struct RenderLightSet {
+    i32 count;
+    GLint index[GL_DRAW_LIGHTS];
+};
+
+// A range of the level's vertices drawn at once, with the sphere around it
+// (world space for static geometry, model space for a movable object's own)
+// and, for static geometry, the lights that reach it.
+struct RenderDraw {
+    u32 material;
+    u32 first;
+    u32 count;
+    i32 object;  // the movable object's index; -1 for static geometry
+    f32 center[3];
+    f32 radius;
+    RenderLightSet lights;
+};
+
+// Where a light is and how far it reaches, for choosing each draw's lights.
+struct RenderLight {
+    f32 pos[3];
+    f32 radius;
+};
+
+// The three programs of the 3-D view, built once for the run and shared by
+// every level's renderer.
+struct RenderPrograms {
+    RenderProgram main;
+    RenderProgram sprite;
+    SkyProgram sky;
+};
 
 struct RenderMaterial {
     GLuint texture;  // 0 none
@@ -57,6 +96,7 @@ struct LevelSprite {
     u8 still;
     u32 flat_index;
     u8 hidden;
+    RenderLightSet lights;
 };
 
 // A model the game world wants drawn this frame.
@@ -95,12 +135,22 @@ struct Renderer {
     RenderProgram main_program;
     RenderProgram sprite_program;
     SkyProgram sky_program;
+    u8 owns_programs;  // 0 when they are the caller's, built once for the run
 
     GLuint level_vao, level_vbo;
     GLuint quad_vao, quad_vbo;
     GLuint sky_vao;
     GLuint lights_ubo;
     i32 light_count;
+    RenderLight *lights;  // the block's lights, for choosing per draw
+    // Every range of the level in drawing order: the static geometry cut
+    // into cells (material by material), then the movable objects' own.
+    RenderDraw *draws;
+    u32 draw_count;
+    // Per object: the sphere around its own ranges, in model space.
+    f32 (*object_centers)[3];
+    f32 *object_radii;
+    u32 lights_dropped;  // static draws' lights left out past the bound
 
     RenderMaterial *materials;  // per mesh material
     LevelSprite *level_sprites;
@@ -112,13 +162,21 @@ struct Renderer {
     GLuint offscreen_fbo, offscreen_color, offscreen_depth;
 
     GLuint water_vao, water_vbo, water_texture;  // all 0 without water
+    f32 water_height;
 };
 
 void render_settings_default(RenderSettings *settings);
 
-// sky may be null. The renderer keeps pointers to mesh (and reads level only
-// here); both must outlive it.
-Status render_create(const LevelMesh *mesh, const LevelFile *level, const Image *sky, Renderer **renderer);
+// Builds the three programs; 1, or 0 with every program cleared (after
+// logging why). render_programs_free deletes them.
+int render_programs_build(RenderPrograms *programs);
+void render_programs_free(RenderPrograms *programs);
+
+// sky may be null; programs may be null (the renderer then builds its own,
+// and deletes them with itself). The renderer keeps pointers to mesh and
+// programs (and reads level only here); they must outlive it.
+Status render_create(const LevelMesh *mesh, const LevelFile *level, const Image *sky,
+                     const RenderPrograms *programs, Renderer **renderer);
 void render_destroy(Renderer *renderer);
 
 // frames x width x height RGBA pixels (heap, the caller frees), index 0 see

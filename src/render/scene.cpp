@@ -19,9 +19,11 @@ static constexpr u32 SCENE_NO_ID = 4294967295u;
 
 static void scene_clear(LevelScene *scene)
 {
+    const RenderPrograms *programs = scene->programs;
     render_destroy(scene->renderer);
     arena_free(&scene->arena);
     memset(scene, 0, sizeof *scene);
+    scene->programs = programs;
     scene->jumper_object = -1;
     scene->first_item_object = -1;
 }
@@ -167,7 +169,9 @@ Status scene_load_level(LevelScene *scene, ResourceManager *resources, Vfs *vfs,
                         const char *const *extra_names, u32 extra_count)
 {
     if (scene->loaded) scene_clear(scene);
+    const RenderPrograms *programs = scene->programs;
     memset(scene, 0, sizeof *scene);
+    scene->programs = programs;
     scene->jumper_object = -1;
     scene->first_item_object = -1;
     snprintf(scene->file_name, sizeof scene->file_name, "%s", name ? name : "");
@@ -205,7 +209,7 @@ Status scene_load_level(LevelScene *scene, ResourceManager *resources, Vfs *vfs,
     st = mesh_build(resources, &scene->level, flags, &scene->arena, &scene->mesh);
     if (st != STATUS_OK) goto failed;
     if (entry && entry->image[0]) sky = res_get_image_first(resources, entry->image);
-    st = render_create(&scene->mesh, &scene->level, sky, &scene->renderer);
+    st = render_create(&scene->mesh, &scene->level, sky, scene->programs, &scene->renderer);
     if (st != STATUS_OK) goto failed;
 
     for (u32 i = first_appended; i < scene->level.object_count; i++) render_show_object(scene->renderer, i, 0);

@@ -23,6 +23,9 @@ struct LevelScene {
     LevelFile level;  // with the appended objects
     LevelMesh mesh;
     Renderer *renderer;
+    // The shader programs every level's renderer borrows, set by the owner
+    // and kept across loads; null: each renderer builds its own.
+    const RenderPrograms *programs;
     i32 jumper_object;      // -1 when none
     i32 first_item_object;  // -1 when none
     i32 item_object_count;

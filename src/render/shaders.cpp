@@ -12,25 +12,30 @@ static constexpr GLsizei SHADER_LOG_CAPACITY = 2048;
 #define SHADER_NUMBER(x) SHADER_TEXT(x)
 #define SHADER_LIGHTS_CAPACITY 256
 static_assert(SHADER_LIGHTS_CAPACITY == GL_LIGHTS_CAPACITY, "the shaders' light arrays follow the block's size");
+#define SHADER_DRAW_LIGHTS 16
+static_assert(SHADER_DRAW_LIGHTS == GL_DRAW_LIGHTS, "the shaders' index array follows the draw's bound");
 
-// The light reaching point p with normal n from the level's lights and the
+// The light reaching point p with normal n from the draw's lights (those of
+// the level that reach what is drawn, picked by the renderer) and the
 // player's light. A zero normal (a billboard) has no back side, so every
-// light in range reaches it. The count is bounded by the block's size so a
-// stray count can never read past it.
+// light in range reaches it. The count is bounded by the index array's size
+// so a stray count can never read past it.
 #define SHADER_LIGHT_AT                                                                       \
     "layout(std140) uniform Lights {\n"                                                       \
     "    vec4 light_pos_radius[" SHADER_NUMBER(SHADER_LIGHTS_CAPACITY) "];\n"                 \
     "    vec4 light_brightness[" SHADER_NUMBER(SHADER_LIGHTS_CAPACITY) "];\n"                 \
     "};\n"                                                                                    \
     "uniform int u_light_count;\n"                                                            \
+    "uniform int u_light_index[" SHADER_NUMBER(SHADER_DRAW_LIGHTS) "];\n"                      \
     "uniform vec4 u_player_light;\n"                                                          \
     "uniform float u_player_brightness;\n"                                                    \
     "float light_at(vec3 p, vec3 n)\n"                                                        \
     "{\n"                                                                                     \
     "    bool sided = dot(n, n) > 0.0;\n"                                                     \
     "    float sum = 0.0;\n"                                                                  \
-    "    int count = min(u_light_count, " SHADER_NUMBER(SHADER_LIGHTS_CAPACITY) ");\n"        \
-    "    for (int i = 0; i < count; i++) {\n"                                                 \
+    "    int count = min(u_light_count, " SHADER_NUMBER(SHADER_DRAW_LIGHTS) ");\n"            \
+    "    for (int k = 0; k < count; k++) {\n"                                                 \
+    "        int i = u_light_index[k];\n"                                                     \
     "        vec3 v = light_pos_radius[i].xyz - p;\n"                                         \
     "        if (sided && dot(n, v) <= 0.0) continue;\n"                                      \
     "        float r = light_pos_radius[i].w;\n"                                              \
@@ -270,9 +275,10 @@ static const ShaderUniform RENDER_PROGRAM_UNIFORMS[] = {
     {"u_right", offsetof(RenderProgram, u_right)},
     {"u_up", offsetof(RenderProgram, u_up)},
     {"u_frame", offsetof(RenderProgram, u_frame)},
+    {"u_light_index", offsetof(RenderProgram, u_light_index)},
 };
-static_assert(sizeof RENDER_PROGRAM_UNIFORMS / sizeof RENDER_PROGRAM_UNIFORMS[0] == 22);
-static_assert(sizeof(RenderProgram) == sizeof(GLuint) + 22 * sizeof(GLint), "every location is in the table");
+static_assert(sizeof RENDER_PROGRAM_UNIFORMS / sizeof RENDER_PROGRAM_UNIFORMS[0] == 23);
+static_assert(sizeof(RenderProgram) == sizeof(GLuint) + 23 * sizeof(GLint), "every location is in the table");
 
 static const ShaderUniform SKY_PROGRAM_UNIFORMS[] = {
     {"u_tex", offsetof(SkyProgram, u_tex)},

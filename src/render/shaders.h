@@ -11,6 +11,9 @@
 // block is read from.
 constexpr int GL_LIGHTS_CAPACITY = 256;
 constexpr GLuint GL_LIGHTS_BINDING = 0;
+// The most lights one draw is lit by (u_light_index's size): u_light_count
+// of them, whose block indices u_light_index holds.
+constexpr int GL_DRAW_LIGHTS = 16;
 
 // A program of the main fragment shader with its uniform locations; -1 for a
 // uniform the program does not have (setting -1 is harmless in GL).
@@ -38,6 +41,7 @@ struct RenderProgram {
     GLint u_right;
     GLint u_up;
     GLint u_frame;
+    GLint u_light_index;
 };
 
 // The sky program with its own uniform locations.

@@ -39,6 +39,36 @@ TEST_F(PresentFixture, OverlayIsLetterboxedAndBlended)
     overlay_destroy(o);
 }
 
+// Only the box around what the canvas shows is blended, so its corners
+// must still reach the window; an emptied canvas leaves the window as it is.
+TEST_F(PresentFixture, OnlyWhatTheCanvasShowsIsDrawn)
+{
+    Overlay *o = nullptr;
+    ASSERT_EQ(overlay_create(&o), STATUS_OK);
+    struct Corner {
+        i32 x, y;       // canvas
+        int wx, wy;     // window, from the top
+    } corners[] = {{0, 0, 240, 0}, {639, 0, 1679, 0}, {0, 479, 240, 1079}, {639, 479, 1679, 1079}};
+    for (const Corner &c : corners) overlay_fill_rect(o, c.x, c.y, 1, 1, 0x0000FFFF);
+    clear_white();
+    overlay_present(o, w, h);
+    for (const Corner &c : corners) EXPECT_EQ(pixel(c.wx, c.wy), 0x0000FFu) << c.x << "," << c.y;
+    EXPECT_EQ(pixel(960, 540), 0xFFFFFFu);
+
+    overlay_clear(o);
+    overlay_fill_rect(o, 300, 200, 4, 4, 0x00FF00FF);  // a box far from the corners
+    clear_white();
+    overlay_present(o, w, h);
+    EXPECT_EQ(pixel(240 + 301 * 1440 / 640, 201 * 1080 / 480), 0x00FF00u);
+    for (const Corner &c : corners) EXPECT_EQ(pixel(c.wx, c.wy), 0xFFFFFFu) << "cleared corner " << c.x;
+
+    overlay_clear(o);
+    clear_white();
+    overlay_present(o, w, h);
+    EXPECT_EQ(pixel(240 + 301 * 1440 / 640, 201 * 1080 / 480), 0xFFFFFFu) << "an empty canvas draws nothing";
+    overlay_destroy(o);
+}
+
 TEST_F(PresentFixture, PictureIsTheRightWayUpAndMapsBack)
 {
     PictureLayer *p = nullptr;
