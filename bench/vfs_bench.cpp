@@ -70,7 +70,7 @@ static void BM_ArchiveFind(benchmark::State &state)
     int n = (int)state.range(0);
     std::vector<KvaWriterEntry> entries;
     for (int i = 0; i < n; i++) {
-        char name[16];
+        char name[32];
         snprintf(name, sizeof name, "E%04d.TXT", i);
         entries.push_back({name, 0, {1}, false});
     }
@@ -82,7 +82,7 @@ static void BM_ArchiveFind(benchmark::State &state)
         state.SkipWithError("archive");
         return;
     }
-    char name[16];
+    char name[32];
     snprintf(name, sizeof name, "e%04d.txt", n - 1);
     for (auto _ : state) benchmark::DoNotOptimize(kva_find_name(kva, name));
     kva_close(kva);

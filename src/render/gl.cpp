@@ -1,6 +1,6 @@
 #include "render/gl.h"
 
-static_assert(GL_ENTRY_POINT_COUNT == 69, "the renderer needs exactly the 69 core entry points of the table");
+static_assert(GL_ENTRY_POINT_COUNT == 70, "the renderer needs exactly the 70 core entry points of the table");
 
 namespace gl_entry {
 #define GL_DEFINE_ENTRY_POINT(result, name, parameters) result(GL_APIENTRY *name) parameters = nullptr;

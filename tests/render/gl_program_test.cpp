@@ -41,8 +41,8 @@ TEST_F(GlProgramTest, LoaderAsksEveryNameOnceAndNamesTheFirstMissing)
     const char *missing = "not cleared";
     ASSERT_EQ(gl_load_functions(refusing_lookup, &missing), 1);
     EXPECT_EQ(missing, nullptr);
-    ASSERT_EQ(g_asked.size(), 69u);
-    EXPECT_EQ(std::set<std::string>(g_asked.begin(), g_asked.end()).size(), 69u);
+    ASSERT_EQ(g_asked.size(), 70u);
+    EXPECT_EQ(std::set<std::string>(g_asked.begin(), g_asked.end()).size(), 70u);
     EXPECT_EQ(g_asked.front(), "glViewport");
     EXPECT_EQ(g_asked.back(), "glBlitFramebuffer");
 
