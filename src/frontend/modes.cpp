@@ -266,10 +266,16 @@ static void play_bind()
 
 int mode_enter_level(const char *name, i32 arrival, u8 keep_current)
 {
+    return mode_enter_level_with(name, arrival, keep_current, nullptr, nullptr);
+}
+
+int mode_enter_level_with(const char *name, i32 arrival, u8 keep_current, void (*before_entry)(void *), void *user)
+{
     play_bind();
     // The level being left is kept before its scene goes.
     u32 start_ms = play_level_leave(&g_game.play, keep_current);
     mode_leave();
+    if (before_entry) before_entry(user);
     g_game.mode = GAME_MODE_QUIT;  // while loading
     const LevelsTxtEntry *entry = levels_txt_entry_of(name);
     if (!keep_current || !g_game.play.campaign_entry) g_game.play.campaign_entry = entry;

@@ -14,6 +14,9 @@ void mode_video_finished();
 // Enters a level at an arrival point; on failure prints a "velmorane: " line
 // and returns to the title. Returns 1 when the level was entered.
 int mode_enter_level(const char *name, i32 arrival, u8 keep_current);
+// The same, with a step between leaving the old level and loading the new
+// one (a saved game puts the level's kept record in place there).
+int mode_enter_level_with(const char *name, i32 arrival, u8 keep_current, void (*before_entry)(void *), void *user);
 // Every screen opened from play remembers whether the mouse was captured and
 // frees it; closing the screen captures it again when it was.
 void mouse_remember_release();

@@ -38,8 +38,15 @@ static const SpellRecord *spell_table()
     return g_game.spells_loaded ? g_game.spells : nullptr;
 }
 
-// A level file as the live scene reads it: the same mode filter, so object
-// indexes name the same objects.
+static const LevelsTxtEntry *levels_txt_entry_named(const char *name)
+{
+    for (u32 i = 0; i < g_game.levels_txt.count; i++)
+        if (ascii_casecmp(g_game.levels_txt.entries[i].file, name) == 0) return &g_game.levels_txt.entries[i];
+    return nullptr;
+}
+
+// A level file as its scene reads it: filtered by the same mode (its own
+// entry's), so object indexes name the same objects as in play.
 static Status read_level_cb(void *, const char *name, Arena *arena, LevelFile *level)
 {
     u8 *bytes = nullptr;
@@ -47,10 +54,30 @@ static Status read_level_cb(void *, const char *name, Arena *arena, LevelFile *l
     Status st = g_game.resources ? res_read_file(g_game.resources, name, arena, &bytes, &length) : STATUS_NOT_FOUND;
     if (st == STATUS_OK) st = kv6_parse_level(bytes, length, arena, level);
     if (st == STATUS_OK) {
-        const LevelsTxtEntry *entry = g_game.scene.entry;
+        const LevelsTxtEntry *entry = levels_txt_entry_named(name);
         kv6_filter_by_mode(level, entry && entry->kind[0] != 'N');
     }
     return st;
+}
+
+struct LoadPrepare {
+    const SaveState *state;
+    const LevelFile *file;
+};
+
+// Between leaving the game in progress and entering the saved level: the
+// saved level's own record waits in the kept list, so entry restores its
+// monsters, things and items instead of making them anew.
+static void prepare_saved_level(void *user)
+{
+    const LoadPrepare *p = (const LoadPrepare *)user;
+    if (g_game.play.items) {
+        item_store_free(g_game.play.items);
+        memset(g_game.play.items, 0, sizeof *g_game.play.items);
+    }
+    play_kept_free_all(&g_game.play);
+    if (savegame_prepare_level(p->state, &g_game.play, p->file, &g_game.levels_txt) != STATUS_OK)
+        log_message(LOG_WARN, "load: %s's monsters and objects will be made again", p->state->level);
 }
 
 void savegame_take_thumbnail()
@@ -210,10 +237,8 @@ int savegame_load(const char *text)
     }
     // The level must read before the game in progress is dropped.
     const char *level = s->level[0] ? s->level : (entry ? entry->file : "");
-    if (st == STATUS_OK) {
-        LevelFile file;
-        st = read_level_cb(nullptr, level, &arena, &file);
-    }
+    LevelFile file;
+    if (st == STATUS_OK) st = read_level_cb(nullptr, level, &arena, &file);
     if (st != STATUS_OK) {
         print_failure(path, st);
         arena_free(&arena);
@@ -232,7 +257,8 @@ int savegame_load(const char *text)
     g_game.class_limits[1] = s->armour;
     g_game.class_limits[2] = s->material;
 
-    if (!mode_enter_level(level, -1, 0)) {
+    LoadPrepare prepare = {s, &file};
+    if (!mode_enter_level_with(level, -1, 0, prepare_saved_level, &prepare)) {
         arena_free(&arena);
         return 0;
     }

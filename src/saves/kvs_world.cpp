@@ -199,12 +199,12 @@ void kvs_resolve_items(KvsReadContext *r)
 // ---- [monster]
 
 #define MONSTER_KEY(m, key, kind, when, low, high, comment) \
-    KVS_FIELD(SaveMonster, m, key, kind, when, low, high, comment, nullptr)
+    KVS_FIELD(KeptMonster, m, key, kind, when, low, high, comment, nullptr)
 
 static const KvsField MONSTER_FIELDS[] = {
     MONSTER_KEY(spawn_id, "id", KVS_UINT, KVS_ALWAYS, 0, KVS_U32_MAX, "a spawned one's is its spawn point's flat's KV6 id"),
     KVS_CUSTOM_KEY("creature"),
-    MONSTER_KEY(pos, "pos", KVS_VEC3, KVS_ALWAYS, 0, 0, nullptr),
+    KVS_CUSTOM_KEY("pos"),
     MONSTER_KEY(angle, "angle", KVS_INT, KVS_ALWAYS, 0, 2047, nullptr),
     MONSTER_KEY(health, "health", KVS_INT, KVS_ALWAYS, KVS_I32_MIN, KVS_I32_MAX, nullptr),
     MONSTER_KEY(health_max, "health_max", KVS_INT, KVS_ALWAYS, KVS_I32_MIN, KVS_I32_MAX, nullptr),
@@ -223,12 +223,15 @@ static const KvsTable MONSTER_TABLE = {"monster", MONSTER_FIELDS, sizeof MONSTER
 
 static void monster_write_custom(KvsWriteContext *w, const void *record, const KvsField *f)
 {
-    const SaveMonster *m = (const SaveMonster *)record;
+    const KeptMonster *m = (const KeptMonster *)record;
     if (!strcmp(f->key, "creature")) {
-        if (m->creature >= SAVE_CREATURE_KINDS) w->refused = 1;
+        if (m->kind >= SAVE_CREATURE_KINDS) w->refused = 1;
         const CreatureKind *kind =
-            w->lookups && w->lookups->creature_kind ? w->lookups->creature_kind(w->lookups->user, m->creature) : nullptr;
-        kvs_write_comment_key(w, "creature", kind ? kind->name : nullptr, "%u", m->creature);
+            w->lookups && w->lookups->creature_kind ? w->lookups->creature_kind(w->lookups->user, m->kind) : nullptr;
+        kvs_write_comment_key(w, "creature", kind ? kind->name : nullptr, "%u", m->kind);
+    } else if (!strcmp(f->key, "pos")) {
+        const f32 pos[3] = {m->x, m->y, m->z};
+        write_vec3(w, "pos", pos);
     } else {
         kvs_write_level(w, m->level);
     }
@@ -236,14 +239,23 @@ static void monster_write_custom(KvsWriteContext *w, const void *record, const K
 
 static void monster_read_custom(KvsReadContext *r, void *record, const KvsField *f, const char *value)
 {
-    SaveMonster *m = (SaveMonster *)record;
-    if (!strcmp(f->key, "creature")) m->creature = (u32)kvs_parse_range(r, value, 0, SAVE_CREATURE_KINDS - 1);
-    else m->level = kvs_parse_level(r, value);
+    KeptMonster *m = (KeptMonster *)record;
+    if (!strcmp(f->key, "creature")) {
+        m->kind = (u32)kvs_parse_range(r, value, 0, SAVE_CREATURE_KINDS - 1);
+    } else if (!strcmp(f->key, "pos")) {
+        f32 pos[3];
+        kvs_parse_vec3(r, value, pos);
+        m->x = pos[0];
+        m->y = pos[1];
+        m->z = pos[2];
+    } else {
+        m->level = kvs_parse_level(r, value);
+    }
 }
 
 void kvs_read_monster(KvsReadContext *r, const IniSection *section, u32 index)
 {
-    SaveMonster *m = &r->state->monsters[index];
+    KeptMonster *m = &r->state->monsters[index];
     memset(m, 0, sizeof *m);
     m->level = -1;
     kvs_read_table(r, &MONSTER_TABLE, section, m, monster_read_custom);

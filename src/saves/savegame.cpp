@@ -143,7 +143,7 @@ Status savegame_read(const char *text, u64 length, const SpellRecord *spells, co
     }
 
     state->items = items ? (SaveItem *)arena_alloc(arena, (u64)items * sizeof(SaveItem), 8) : nullptr;
-    state->monsters = monsters ? (SaveMonster *)arena_alloc(arena, (u64)monsters * sizeof(SaveMonster), 8) : nullptr;
+    state->monsters = monsters ? (KeptMonster *)arena_alloc(arena, (u64)monsters * sizeof(KeptMonster), 8) : nullptr;
     state->objects = objects ? (KeptObject *)arena_alloc(arena, (u64)objects * sizeof(KeptObject), 8) : nullptr;
     state->controllers =
         controllers ? (KeptController *)arena_alloc(arena, (u64)controllers * sizeof(KeptController), 8) : nullptr;

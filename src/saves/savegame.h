@@ -67,19 +67,6 @@ struct SaveItem {
     i32 level;  // -1: the current level (and carried items), else an other-level slot
 };
 
-struct SaveMonster {
-    u32 spawn_id;
-    u32 creature;
-    f32 pos[3];
-    i32 angle;
-    i32 attributes[SAVE_ATTRIBUTES];
-    i32 health, health_max, spell_points, spell_points_max;
-    i32 skill;
-    u32 flags;
-    u32 state;
-    u8 greeted, summoned, ally;
-    i32 level;
-};
 
 struct SaveLeaving {
     u32 id;  // 0: empty
@@ -105,7 +92,7 @@ struct SaveState {
     u32 captive_at;
     SaveItem *items;
     u32 item_count;
-    SaveMonster *monsters;
+    KeptMonster *monsters;
     u32 monster_count;
     KeptObject *objects;
     u32 object_count;
@@ -182,11 +169,17 @@ void savegame_unstage_items(const SaveState *state, i32 level, const LevelFile *
 // live in the arena. STATUS_OUT_OF_MEMORY when the snapshot or the arrays
 // cannot be had.
 Status savegame_stage_world(SaveState *state, PlayWorld *world, SaveLevelReader read_level, void *user, Arena *arena);
-// Over the saved level, just entered as its file makes it: the character,
-// the clock, the stage, the story, the changed things, controllers and
-// sigils, the items, the kept levels (any before are freed; one whose file
-// does not read is lost with a warning), the leave schedule, the pose and
-// the ride. levels gives the kept levels' item grids and may be null.
+// Before the saved level is entered: its monsters, things, controllers,
+// sigils and items (the carried ones among them) as the one kept level of
+// its name, so that level entry brings them back instead of making the
+// level anew (no monster is spawned twice). file: the level as its scene
+// reads it; levels gives the item grid and may be null. The world must
+// keep no level yet.
+Status savegame_prepare_level(const SaveState *state, PlayWorld *world, const LevelFile *file, const LevelsTxt *levels);
+// After the saved level was entered over its prepared record: the
+// character, the clock, the stage, the story, the other kept levels (one
+// whose file does not read is lost with a warning), the leave schedule, the
+// pose and the ride.
 void savegame_restore_world(const SaveState *state, PlayWorld *world, SaveLevelReader read_level, void *user,
                             const LevelsTxt *levels);
 

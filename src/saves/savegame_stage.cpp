@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 static constexpr f32 TWO_PI = 6.28318530718f;
 static constexpr f32 TURN = 2048.0f;
@@ -20,6 +21,11 @@ static constexpr f32 TURN = 2048.0f;
 
 void savegame_stage_kept_level(SaveState *state, const KeptSnapshot *snapshot, i32 level)
 {
+    for (u32 i = 0; i < snapshot->monster_count; i++) {
+        KeptMonster *m = &state->monsters[state->monster_count++];
+        *m = snapshot->monsters[i];
+        m->level = level;
+    }
     for (u32 i = 0; i < snapshot->object_count; i++) {
         KeptObject *o = &state->objects[state->object_count++];
         *o = snapshot->objects[i];
@@ -40,17 +46,25 @@ void savegame_stage_kept_level(SaveState *state, const KeptSnapshot *snapshot, i
 static int unstage_kept_level(const SaveState *state, i32 level, KeptSnapshot *snapshot)
 {
     memset(snapshot, 0, sizeof *snapshot);
-    u32 objects = 0, controllers = 0;
+    u32 monsters = 0, objects = 0, controllers = 0;
+    for (u32 i = 0; i < state->monster_count; i++) monsters += state->monsters[i].level == level;
     for (u32 i = 0; i < state->object_count; i++) objects += state->objects[i].level == level;
     for (u32 i = 0; i < state->controller_count; i++) controllers += state->controllers[i].level == level;
     snapshot->objects = (KeptObject *)calloc(objects + 1, sizeof(KeptObject));
     snapshot->controllers = (KeptController *)calloc(controllers + 1, sizeof(KeptController));
-    if (!snapshot->objects || !snapshot->controllers) {
+    snapshot->monsters = (KeptMonster *)calloc(monsters + 1, sizeof(KeptMonster));
+    if (!snapshot->objects || !snapshot->controllers || !snapshot->monsters) {
         kept_snapshot_free(snapshot);
         return 0;
     }
     snapshot->object_capacity = objects + 1;
     snapshot->controller_capacity = controllers + 1;
+    for (u32 i = 0; i < state->monster_count; i++) {
+        if (state->monsters[i].level != level) continue;
+        KeptMonster *m = &snapshot->monsters[snapshot->monster_count++];
+        *m = state->monsters[i];
+        m->level = -1;
+    }
     for (u32 i = 0; i < state->object_count; i++) {
         if (state->objects[i].level != level) continue;
         KeptObject *o = &snapshot->objects[snapshot->object_count++];
@@ -243,14 +257,33 @@ Status savegame_stage_world(SaveState *state, PlayWorld *world, SaveLevelReader 
     state->script_done = world->stage.script_done;
     state->story_vars = world->story;
 
+    // The snapshot renumbers the monster links of the live items to the
+    // kept monsters' order, as leaving the level needs; a save leaves the
+    // game as it was, so the live numbers are put back after it.
+    std::vector<u32> links;
+    if (world->items) {
+        for (u32 i = 0; i < world->items->count; i++) {
+            const ItemRecord *r = &world->items->records[i];
+            links.push_back(r->location_kind == ITEM_LOC_MONSTER ? r->location_value : 0);
+        }
+    }
+    std::vector<ItemLocationKind> kinds;
+    for (u32 i = 0; world->items && i < world->items->count; i++) kinds.push_back(world->items->records[i].location_kind);
     KeptSnapshot current;
     if (!level_keep_snapshot(world, &current)) return STATUS_OUT_OF_MEMORY;
+    // What the items held by monsters now name: the kept order.
+    std::vector<ItemRecord> staged_view;
+    if (world->items) staged_view.assign(world->items->records, world->items->records + world->items->count);
+    for (u32 i = 0; world->items && i < world->items->count; i++) {
+        world->items->records[i].location_kind = kinds[i];
+        if (kinds[i] == ITEM_LOC_MONSTER) world->items->records[i].location_value = links[i];
+    }
 
     // Kept levels whose file cannot be read are left out whole: their
     // objects could not be named on loading either.
     u32 slot_of[KEPT_LEVEL_SLOTS];
     LevelFile files[KEPT_LEVEL_SLOTS];
-    u64 objects = current.object_count, controllers = current.controller_count;
+    u64 objects = current.object_count, controllers = current.controller_count, monsters = current.monster_count;
     u64 items = world->items ? world->items->count : 0;
     for (u32 k = 0; k < world->kept_level_count && k < KEPT_LEVEL_SLOTS; k++) {
         slot_of[k] = SAVE_OTHER_LEVELS;
@@ -267,31 +300,47 @@ Status savegame_stage_world(SaveState *state, PlayWorld *world, SaveLevelReader 
         state->other_level_monsters[slot] = kept->snapshot.valid;
         objects += kept->snapshot.object_count;
         controllers += kept->snapshot.controller_count;
+        monsters += kept->snapshot.monster_count;
         items += kept->items.count;
     }
     state->objects = (KeptObject *)arena_alloc(arena, (objects + 1) * sizeof(KeptObject), 8);
     state->controllers = (KeptController *)arena_alloc(arena, (controllers + 1) * sizeof(KeptController), 8);
     state->items = (SaveItem *)arena_alloc(arena, (items + 1) * sizeof(SaveItem), 8);
-    if (!state->objects || !state->controllers || !state->items) {
+    state->monsters = (KeptMonster *)arena_alloc(arena, (monsters + 1) * sizeof(KeptMonster), 8);
+    if (!state->objects || !state->controllers || !state->items || !state->monsters) {
         kept_snapshot_free(&current);
         return STATUS_OUT_OF_MEMORY;
     }
     state->controllers_present = 1;
+    // Items held by monsters name them in the kept order; remap takes that
+    // to the staged order.
+    auto remap_from = [&](u32 first, u32 count) {
+        std::vector<i32> remap(count + 1);
+        for (u32 j = 0; j < count; j++) remap[j] = (i32)(first + j);
+        return remap;
+    };
+    u32 first = state->monster_count;
     savegame_stage_kept_level(state, &current, -1);
-    kept_snapshot_free(&current);
     u32 counter = SAVE_ITEM_ID_FIRST;
     if (world->items) {
         // Only the level's own objects: the item models appended after them
         // are not in the level file.
         LevelFile own = world->scene->level;
         own.object_count = collision_solid_objects(world->scene);
-        savegame_stage_items(state, world->items, -1, &own, nullptr, 0, &counter);
+        ItemStore view = *world->items;
+        view.records = staged_view.data();
+        std::vector<i32> remap = remap_from(first, current.monster_count);
+        savegame_stage_items(state, &view, -1, &own, remap.data(), current.monster_count, &counter);
     }
+    kept_snapshot_free(&current);
     for (u32 k = 0; k < world->kept_level_count && k < KEPT_LEVEL_SLOTS; k++) {
         if (slot_of[k] >= SAVE_OTHER_LEVELS) continue;
         const KeptLevel *kept = &world->kept_levels[k];
+        first = state->monster_count;
         savegame_stage_kept_level(state, &kept->snapshot, (i32)slot_of[k]);
-        savegame_stage_items(state, &kept->items, (i32)slot_of[k], &files[k], nullptr, 0, &counter);
+        std::vector<i32> remap = remap_from(first, kept->snapshot.monster_count);
+        savegame_stage_items(state, &kept->items, (i32)slot_of[k], &files[k], remap.data(),
+                             kept->snapshot.monster_count, &counter);
     }
     if (world->character) state->character = *world->character;
 
@@ -329,6 +378,25 @@ static i32 kept_cell_size(const LevelsTxt *levels, const char *name)
     return SAVE_ITEM_CELL_DEFAULT;
 }
 
+Status savegame_prepare_level(const SaveState *state, PlayWorld *world, const LevelFile *file, const LevelsTxt *levels)
+{
+    if (world->kept_level_count) return STATUS_INVALID_ARGUMENT;
+    KeptLevel *k = &world->kept_levels[0];
+    memset(k, 0, sizeof *k);
+    snprintf(k->name, sizeof k->name, "%s", state->level);
+    if (!unstage_kept_level(state, -1, &k->snapshot)) return STATUS_OUT_OF_MEMORY;
+    if (item_store_list_holders(&k->items, file) != STATUS_OK)
+        log_message(LOG_WARN, "load: cannot find the level's containers");
+    savegame_unstage_items(state, -1, file, kept_cell_size(levels, state->level), &k->items);
+    if (!state->controllers_present) {
+        // Without them the controllers start as the level begins.
+        k->snapshot.controller_count = 0;
+        log_message(LOG_WARN, "load: the controllers aren't in the save: they're as the level begins");
+    }
+    world->kept_level_count = 1;
+    return STATUS_OK;
+}
+
 void savegame_restore_world(const SaveState *state, PlayWorld *world, SaveLevelReader read_level, void *user,
                             const LevelsTxt *levels)
 {
@@ -342,30 +410,8 @@ void savegame_restore_world(const SaveState *state, PlayWorld *world, SaveLevelR
     world->beamed = state->beamed;
     world->story = state->story_vars;
 
-    // The saved level was entered as its file makes it; what changed comes
-    // back over that.
-    KeptSnapshot current;
-    if (unstage_kept_level(state, -1, &current)) {
-        level_restore_objects(world, current.objects, current.object_count, state->clock);
-        if (state->controllers_present) level_restore_controllers(world, current.controllers, current.controller_count);
-        else log_message(LOG_WARN, "load: the controllers aren't in the save: they're as the level begins");
-        level_restore_sigils(world, current.opened_sigils, current.opened_sigil_count);
-        kept_snapshot_free(&current);
-    } else {
-        log_message(LOG_WARN, "load: %s's monsters and objects will be made again", state->level);
-    }
-
-    if (world->items) {
-        i32 cell = world->items->grid_cell_size;
-        item_store_free(world->items);
-        memset(world->items, 0, sizeof *world->items);
-        LevelFile own = world->scene->level;
-        own.object_count = collision_solid_objects(world->scene);
-        if (item_store_list_holders(world->items, &own) != STATUS_OK)
-            log_message(LOG_WARN, "load: cannot find the level's containers");
-        savegame_unstage_items(state, -1, &own, cell, world->items);
-    }
-
+    // The saved level itself came back through its kept record as it was
+    // entered; the other levels are kept again.
     play_kept_free_all(world);
     Arena scratch;
     arena_init(&scratch, 0);

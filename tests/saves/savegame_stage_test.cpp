@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../world/item_fixture.h"
+#include "../world/monster_fixture.h"
 #include "../world/play_fixture.h"
 #include "saves/savegame.h"
 
@@ -76,6 +77,23 @@ struct SaveRoundTrip : PlayFixture {
         item_store_free(&store);
         arena_free(&arena);
     }
+    // What loading does: the game in progress left, the saved level's
+    // record put in the kept list, the level entered, the rest restored.
+    bool load(const SaveState *s)
+    {
+        play_level_leave(&world, 0);
+        item_store_free(&store);
+        store = ItemStore{};
+        LevelFile file;
+        if (read_level(nullptr, s->level, &arena, &file) != STATUS_OK) return false;
+        if (savegame_prepare_level(s, &world, &file, nullptr) != STATUS_OK) return false;
+        arena_free(&scene.arena);
+        scene_from(&scene, s->level, levels.at(s->level));
+        const char *failed = "";
+        if (play_level_start(&world, s->level, -1, 0, nullptr, 0, &failed) != STATUS_OK) return false;
+        savegame_restore_world(s, &world, read_level, nullptr, nullptr);
+        return true;
+    }
     std::string save()
     {
         EXPECT_EQ(savegame_stage_world(state.get(), &world, read_level, nullptr, &arena), STATUS_OK);
@@ -138,10 +156,8 @@ TEST_F(SaveRoundTrip, SaveLoadSaveGivesTheSameText)
         << error;
     world.game_running = 0;
     character = Character{};
-    ASSERT_TRUE(enter("b.kv6", 0, 0));
-    ASSERT_EQ(world.kept_level_count, 0u);
     g_clock_ns += 5000000000ull;
-    savegame_restore_world(loaded.get(), &world, read_level, nullptr, nullptr);
+    ASSERT_TRUE(load(loaded.get()));
 
     EXPECT_EQ(character.level, 4);
     EXPECT_EQ(character.effects[0].until, 90000u);
@@ -187,8 +203,7 @@ TEST_F(SaveRoundTrip, KeptLevelItemsAndAMovedFloorItem)
     EXPECT_EQ(numbered, 2u);
 
     world.game_running = 0;
-    ASSERT_TRUE(enter("b.kv6", 0, 0));
-    savegame_restore_world(loaded.get(), &world, read_level, nullptr, nullptr);
+    ASSERT_TRUE(load(loaded.get()));
     ASSERT_EQ(world.kept_level_count, 1u);
     // Entering a again takes its items back from the kept level, not made anew.
     ASSERT_TRUE(enter("a.kv6", 0, 1));
@@ -202,6 +217,40 @@ TEST_F(SaveRoundTrip, KeptLevelItemsAndAMovedFloorItem)
     EXPECT_EQ(store.records[moved].location_kind, ITEM_LOC_FLOOR);
     EXPECT_EQ(store.records[moved].level_object, -1);
     EXPECT_EQ(store.records[moved].x, -200);
+}
+
+TEST_F(SaveRoundTrip, MonstersComeBackOnceAndTheDeadStayDead)
+{
+    MonsterSystem monsters{};
+    CreatureTable table = test_creatures();
+    monsters_load_tables(&monsters, &table, 1);
+    world.monsters = &monsters;
+    TestLevelDesc &c = levels["c.kv6"];
+    c.floor(-1500, -1500, 1500, 1500, 0);
+    c.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+    for (i32 i = 0; i < 3; i++) c.file.flats.push_back(spawn_flat(700 + i, -600 + 600 * i, -10, 1200, 3));
+    ASSERT_TRUE(enter("c.kv6", 0, 0));
+    ASSERT_EQ(monsters.count, 3u);
+    run(200);
+    monsters.monsters[1].dead = monsters.monsters[1].removed = 1;
+    monsters.monsters[2].health = 7;
+    f32 z2 = monsters.monsters[2].body.z;
+
+    std::string first = save();
+    EXPECT_EQ(monsters.count, 3u) << "saving leaves the live monsters alone";
+    std::unique_ptr<SaveState> loaded(new SaveState());
+    char error[SAVE_ERROR_SIZE];
+    ASSERT_EQ(savegame_read(first.data(), first.size(), nullptr, nullptr, &arena, loaded.get(), error), STATUS_OK)
+        << error;
+    ASSERT_EQ(loaded->monster_count, 2u);
+    world.game_running = 0;
+    ASSERT_TRUE(load(loaded.get()));
+    ASSERT_EQ(monsters.count, 2u) << "restored, not spawned again on top";
+    EXPECT_EQ(monsters.monsters[1].health, 7);
+    EXPECT_FLOAT_EQ(monsters.monsters[1].body.z, z2);
+    EXPECT_EQ(without_clock(save()), without_clock(first));
+    monsters_free(&monsters);
+    world.monsters = nullptr;
 }
 
 TEST(SaveStageKept, TheSixtyFifthSigilIsDropped)

@@ -24,7 +24,7 @@ struct Text {
 struct Fixture {
     std::unique_ptr<SaveState> state{new SaveState()};
     std::vector<SaveItem> items;
-    std::vector<SaveMonster> monsters;
+    std::vector<KeptMonster> monsters;
     std::vector<KeptObject> objects;
     std::vector<KeptController> controllers;
     void attach()
@@ -140,10 +140,10 @@ void fill_full(Fixture &f)
     }
     // Monsters: one in the current level and one in each other level.
     for (i32 l = -1; l < (i32)SAVE_OTHER_LEVELS; l++) {
-        SaveMonster m = {};
+        KeptMonster m = {};
         m.spawn_id = (u32)(500 + (l + 1));
-        m.creature = (u32)((l + 1) % 16);
-        m.pos[0] = (f32)l * 3.333f;
+        m.kind = (u32)((l + 1) % 16);
+        m.x = (f32)l * 3.333f;
         m.angle = 2047;
         m.health = -3;
         m.health_max = 30;
