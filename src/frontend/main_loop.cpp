@@ -76,6 +76,7 @@ static void draw_messages()
 
 static constexpr SDL_Keycode KEY_CLASSIC = SDLK_G;
 static constexpr i32 CURSOR_ZONE_CENTRE = 4;
+static constexpr i32 MIN_AIR_S = 10;
 static constexpr f32 MOUSE_LOOK_SCALE = 0.0025f;
 
 static bool relative_mouse()
@@ -219,9 +220,18 @@ static bool play_screens_frame(int w, int h, f64 t)
     return true;
 }
 
+// The air the character can hold under water, in seconds.
+static f32 character_air_s(const Character *c)
+{
+    if (!c) return 0;
+    i32 endurance = c->attributes[ATTR_ENDURANCE] + c->bonuses[ATTR_ENDURANCE];
+    return (f32)(endurance > MIN_AIR_S ? endurance : MIN_AIR_S);
+}
+
 static void play_frame(f64 dt)
 {
     play_clock_go(&g_game.play);
+    g_game.play.breath_air_s = character_air_s(g_game.play.character);
     PlayInput in;
     play_input_read(&in);
     play_tick(&g_game.play, &in, dt);
