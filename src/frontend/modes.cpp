@@ -234,6 +234,21 @@ static void play_post_string(void *, const char *text)
     if (text[0]) game_post_message(text);
 }
 
+// The spells' pictures, through the resource manager's cache.
+static void play_load_spell_images()
+{
+    PlayWorld *p = &g_game.play;
+    if (!g_game.resources) return;
+    char name[16];
+    for (u32 e = 0; e < ELEMENT_COUNT; e++) {
+        snprintf(name, sizeof name, "spel%02u.kvi", e);
+        p->spell_images[e] = res_get_image_first(g_game.resources, name);
+        snprintf(name, sizeof name, "expl%02u.kvi", e);
+        p->explosion_images[e] = res_get_image_first(g_game.resources, name);
+    }
+    p->twinkle_image = res_get_image_first(g_game.resources, "twinkle.kvi");
+}
+
 static u64 play_ticks_ns()
 {
     return SDL_GetTicksNS();
@@ -310,6 +325,7 @@ int mode_enter_level_with(const char *name, i32 arrival, u8 keep_current, void (
     g_game.overlay_dirty = 1;
     g_game.mode = GAME_MODE_PLAY;
     sound_enter_level(&g_game.sound, stage_entry);
+    play_load_spell_images();
     char title[128];
     snprintf(title, sizeof title, "Velmorane - %s",
              stage_entry && stage_entry->title[0] ? stage_entry->title : g_game.scene.file_name);

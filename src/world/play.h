@@ -234,6 +234,11 @@ struct PlayWorld {
     // pending spell; cleared at level entry.
     EffectsState effects;
     RngState spell_rng;
+    // The pictures of spells in flight and of their explosions, by element,
+    // and of a spell cast on oneself; null where the game has none.
+    const Image *spell_images[ELEMENT_COUNT];
+    const Image *explosion_images[ELEMENT_COUNT];
+    const Image *twinkle_image;
 
     PendingTransition transition;
     LeavingEntry scheduled[LEAVING_SLOTS];
@@ -374,6 +379,9 @@ int play_cast_spell(PlayWorld *world, const SpellRecord *spell);
 int play_cast_hotkey(PlayWorld *world, u32 n);
 bool play_release_spell(PlayWorld *world);
 void play_spells_tick(PlayWorld *world, u32 ms);
+// The sprites of the spells in flight and the explosions, handed to the
+// renderer; an explosion whose picture has run its frames ends.
+void play_spell_sprites(PlayWorld *world);
 
 // A conversation with a level object or a flat (ThingKind and index), when
 // it has a speaker.

@@ -100,3 +100,32 @@ void play_spells_tick(PlayWorld *w, u32 ms)
     effects_update(&e, &w->effects, ms, &m);
     report(w, &m);
 }
+
+static constexpr u32 SPELL_FRAME_MS = 71;
+static constexpr u32 SPELL_SPRITES_MAX = SPELL_MISSILE_SLOTS + EXPLOSION_SLOTS;
+
+void play_spell_sprites(PlayWorld *w)
+{
+    Renderer *r = w->scene ? w->scene->renderer : nullptr;
+    u32 now = play_now(w);
+    RenderSprite list[SPELL_SPRITES_MAX];
+    u32 n = 0;
+    for (const SpellMissile &m : w->effects.missiles) {
+        const Image *image = m.active ? w->spell_images[m.cast.spell.element % ELEMENT_COUNT] : nullptr;
+        if (!image) continue;
+        list[n++] = RenderSprite{image, (now - m.launch) / SPELL_FRAME_MS, m.pos[0], m.pos[1], m.pos[2], 0};
+    }
+    for (Explosion &e : w->effects.explosions) {
+        if (!e.active) continue;
+        const Image *image =
+            e.element == ELEMENT_SELF ? w->twinkle_image : w->explosion_images[e.element % ELEMENT_COUNT];
+        u32 frame = (now - e.start) / SPELL_FRAME_MS;
+        if (!image || frame >= (image->frame_count ? image->frame_count : 1u)) {
+            e.active = 0;
+            continue;
+        }
+        list[n++] = RenderSprite{image, frame, e.pos[0], e.pos[1], e.pos[2], 0};
+    }
+    // The monsters' sprites join this list once the monster population exists.
+    if (r) render_set_sprites(r, list, n);
+}

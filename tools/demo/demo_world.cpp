@@ -30,7 +30,16 @@ static const u8 RAMP_COLORS[16][3] = {
     {47, 79, 79},    {188, 143, 143}, {72, 61, 139},  {245, 245, 220},
 };
 
-enum DemoPattern { PATTERN_BRICKS, PATTERN_TILES, PATTERN_PLANKS, PATTERN_SKY, PATTERN_WATER, PATTERN_FLAME, PATTERN_CLEAR };
+enum DemoPattern {
+    PATTERN_BRICKS,
+    PATTERN_TILES,
+    PATTERN_PLANKS,
+    PATTERN_SKY,
+    PATTERN_WATER,
+    PATTERN_FLAME,
+    PATTERN_CLEAR,
+    PATTERN_ORB,  // a glowing ball that swells frame by frame
+};
 
 struct DemoTexture {
     const char *file;
@@ -54,6 +63,19 @@ static const DemoTexture DEMO_TEXTURES[] = {
     {"torch.kvi", 16, 32, 2, 8, 9, PATTERN_FLAME, 4, 4},
     {"start.kvi", 8, 8, 1, 0, 0, PATTERN_CLEAR, 0, 0},  // the start marker's picture: see-through
     {"keeper.kvi", 24, 48, 1, 13, 14, PATTERN_PLANKS, 4, 0},
+    // Spells in flight and their explosions by element (fire, cold,
+    // poison, shock, magic), and the sparkle of a spell on oneself.
+    {"spel00.kvi", 32, 32, 2, 8, 9, PATTERN_ORB, 4, 4},
+    {"spel01.kvi", 32, 32, 2, 7, 15, PATTERN_ORB, 4, 4},
+    {"spel02.kvi", 32, 32, 2, 5, 5, PATTERN_ORB, 4, 4},
+    {"spel03.kvi", 32, 32, 2, 15, 7, PATTERN_ORB, 4, 4},
+    {"spel04.kvi", 32, 32, 2, 14, 13, PATTERN_ORB, 4, 4},
+    {"expl00.kvi", 64, 64, 4, 8, 9, PATTERN_ORB, 4, 4},
+    {"expl01.kvi", 64, 64, 4, 7, 15, PATTERN_ORB, 4, 4},
+    {"expl02.kvi", 64, 64, 4, 5, 5, PATTERN_ORB, 4, 4},
+    {"expl03.kvi", 64, 64, 4, 15, 7, PATTERN_ORB, 4, 4},
+    {"expl04.kvi", 64, 64, 4, 14, 13, PATTERN_ORB, 4, 4},
+    {"twinkle.kvi", 32, 32, 4, 15, 9, PATTERN_ORB, 4, 4},
 };
 
 static u32 hash3(u32 a, u32 b, u32 c)
@@ -96,6 +118,13 @@ static u8 texel(const DemoTexture &t, u32 x, u32 y, u32 frame)
     }
     case PATTERN_CLEAR: return 0;
     case PATTERN_WATER: return shade(t.ramp, 6 + (i32)((x + 2 * y + hash3(x / 4, y / 4, 4) % 3) % 6));
+    case PATTERN_ORB: {
+        i32 c = (i32)t.width / 2, dx = (i32)x - c, dy = (i32)y - c;
+        i32 radius = c - 1 - (i32)((t.frames - 1 - frame) * c / (2 * t.frames));
+        i32 d2 = dx * dx + dy * dy;
+        if (d2 > radius * radius) return 0;
+        return d2 * 4 < radius * radius ? shade(t.ramp2, 14) : shade(t.ramp, 12 - (i32)(d2 * 6 / (radius * radius + 1)));
+    }
     case PATTERN_FLAME: {
         i32 cx = (i32)t.width / 2;
         i32 dx = abs((i32)x - cx);
@@ -131,6 +160,7 @@ static DemoKviImage texture_image(const DemoTexture &t)
     img.rate = t.rate;
     img.encoding = t.encoding;
     if (t.pattern == PATTERN_FLAME) img.y_offset = (i16)t.height;
+    if (t.pattern == PATTERN_ORB) img.kind = 3;  // colour 0 is see-through
     img.pixels.resize((size_t)t.width * t.height * t.frames);
     for (u32 f = 0; f < t.frames; f++) {
         for (u32 y = 0; y < t.height; y++) {
