@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/log.h"
 #include "core/path.h"
@@ -131,8 +132,14 @@ static void play_world_to_renderer()
     if (!r) return;
     const f32 camera[3] = {g_game.camera.x, g_game.camera.y, g_game.camera.z};
     MonsterSystem *ms = &g_game.monsters;
-    if (monsters_build_sprites(ms, camera, play_now(&g_game.play)) != STATUS_OK ||
-        render_set_sprites(r, ms->sprites, ms->sprite_count) != STATUS_OK)
+    // The monsters' sprites, then the spells in flight and their explosions.
+    static std::vector<RenderSprite> sprites;
+    bool ok = monsters_build_sprites(ms, camera, play_now(&g_game.play)) == STATUS_OK;
+    sprites.assign(ms->sprites, ms->sprites + (ok ? ms->sprite_count : 0));
+    RenderSprite spells[SPELL_SPRITES_MAX];
+    u32 n = play_spell_sprites(&g_game.play, spells, SPELL_SPRITES_MAX);
+    sprites.insert(sprites.end(), spells, spells + n);
+    if (!ok || render_set_sprites(r, sprites.data(), (u32)sprites.size()) != STATUS_OK)
         log_message(LOG_WARN, "cannot draw the monsters");
     play_models_show(&g_game.play);
 }

@@ -379,9 +379,10 @@ int play_cast_spell(PlayWorld *world, const SpellRecord *spell);
 int play_cast_hotkey(PlayWorld *world, u32 n);
 bool play_release_spell(PlayWorld *world);
 void play_spells_tick(PlayWorld *world, u32 ms);
-// The sprites of the spells in flight and the explosions, handed to the
-// renderer; an explosion whose picture has run its frames ends.
-void play_spell_sprites(PlayWorld *world);
+// The sprites of the spells in flight and the explosions (at most max, in
+// out; their count); an explosion whose picture has run its frames ends.
+constexpr u32 SPELL_SPRITES_MAX = SPELL_MISSILE_SLOTS + EXPLOSION_SLOTS;
+u32 play_spell_sprites(PlayWorld *world, RenderSprite *out, u32 max);
 
 // A conversation with a level object or a flat (ThingKind and index), when
 // it has a speaker.

@@ -102,17 +102,14 @@ void play_spells_tick(PlayWorld *w, u32 ms)
 }
 
 static constexpr u32 SPELL_FRAME_MS = 71;
-static constexpr u32 SPELL_SPRITES_MAX = SPELL_MISSILE_SLOTS + EXPLOSION_SLOTS;
 
-void play_spell_sprites(PlayWorld *w)
+u32 play_spell_sprites(PlayWorld *w, RenderSprite *list, u32 max)
 {
-    Renderer *r = w->scene ? w->scene->renderer : nullptr;
     u32 now = play_now(w);
-    RenderSprite list[SPELL_SPRITES_MAX];
     u32 n = 0;
     for (const SpellMissile &m : w->effects.missiles) {
         const Image *image = m.active ? w->spell_images[m.cast.spell.element % ELEMENT_COUNT] : nullptr;
-        if (!image) continue;
+        if (!image || n >= max) continue;
         list[n++] = RenderSprite{image, (now - m.launch) / SPELL_FRAME_MS, m.pos[0], m.pos[1], m.pos[2], 0};
     }
     for (Explosion &e : w->effects.explosions) {
@@ -124,8 +121,7 @@ void play_spell_sprites(PlayWorld *w)
             e.active = 0;
             continue;
         }
-        list[n++] = RenderSprite{image, frame, e.pos[0], e.pos[1], e.pos[2], 0};
+        if (n < max) list[n++] = RenderSprite{image, frame, e.pos[0], e.pos[1], e.pos[2], 0};
     }
-    // The monsters' sprites join this list once the monster population exists.
-    if (r) render_set_sprites(r, list, n);
+    return n;
 }

@@ -421,7 +421,6 @@ void play_tick(PlayWorld *w, const PlayInput *in, f64 dt)
     // pending talk starts.
     play_combat_step(w, in, ms);
     play_spells_tick(w, ms);
-    play_spell_sprites(w);
 
     for (u32 i = 0; i < w->scheduled_count;) {
         if (w->scheduled[i].due > now) {

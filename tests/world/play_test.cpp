@@ -766,7 +766,12 @@ TEST_F(PlayFixture, HotKeysCastThePlayersSpellsIntoTheLevel)
     bool struck = false;
     for (i32 snd : g_sounds) struck |= snd == 409;
     EXPECT_TRUE(struck);
-    // Without pictures the explosions have nothing to show and end.
+    bool at_wall = false;
+    for (const Explosion &e : world.effects.explosions) at_wall |= e.active && e.pos[2] > 300 && e.pos[2] < 420;
+    EXPECT_TRUE(at_wall);
+    // Without pictures the explosions have nothing to show and end when drawn.
+    RenderSprite sprites[SPELL_SPRITES_MAX];
+    EXPECT_EQ(play_spell_sprites(&world, sprites, SPELL_SPRITES_MAX), 0u);
     for (const Explosion &e : world.effects.explosions) EXPECT_FALSE(e.active);
     EXPECT_FALSE(play_release_spell(&world));  // nothing waits now
     run(4000);
