@@ -2,7 +2,7 @@
 # Plays the real program on a display of its own: enters the demo's first
 # level knowing every spell with the bouncing Venom Dart on F1, takes a
 # picture of the window, presses F1 to ready the spell and F1 again to
-# loose it along the view, and takes a picture while it flies.
+# loose it along the view, and takes pictures while it flies.
 # Usage: spells_e2e.sh PROGRAM DEMO_DIR OUT_DIR
 set -u
 program="$1" demo="$2" out="$3"
@@ -45,8 +45,11 @@ xdotool windowfocus --sync "$wid"
 xdotool key F1
 sleep 0.3
 xdotool key F1
-sleep 0.25
-shot "$out/flying.png"
+# A few pictures while it flies: on a loaded machine one may come late.
+for n in 1 2 3 4; do
+    sleep 0.1
+    shot "$out/flying$n.png"
+done
 kill -KILL "$pid" 2>/dev/null
 kill "$watchdog" 2>/dev/null
 wait "$pid" 2>/dev/null

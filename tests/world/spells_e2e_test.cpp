@@ -4,6 +4,7 @@
 // ball is drawn flying through the hall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -37,7 +38,8 @@ TEST(SpellsE2e, HotKeyCastsAMissileThatIsDrawn)
                                   {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy"}, 120);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     int before = green_pixels(dir.path + "/before.png");
-    int flying = green_pixels(dir.path + "/flying.png");
+    int flying = 0;
+    for (int n = 1; n <= 4; n++) flying = std::max(flying, green_pixels(dir.path + "/flying" + std::to_string(n) + ".png"));
     EXPECT_EQ(before, 0) << r.out;
     EXPECT_GT(flying, 40) << r.out;
 }
