@@ -157,7 +157,7 @@ static bool startup_window(const AppOptions *o)
     // The 3-D view's programs, once for the run; should they fail here, each
     // level tries again and fails to load as it would have.
     if (render_programs_build(&g_game.render_programs)) g_game.scene.programs = &g_game.render_programs;
-    SDL_GL_SetSwapInterval(1);
+    pacing_init(&g_game.pacing, g_game.window);
     // Render settings and the camera take their defaults here.
     render_settings_default(&g_game.render_settings);
     g_game.camera.fov = CAMERA_FIELD_OF_VIEW;

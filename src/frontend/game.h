@@ -12,6 +12,7 @@
 #include "frontend/hud.h"
 #include "frontend/spellbook_screen.h"
 #include "frontend/creation.h"
+#include "frontend/pacing.h"
 #include "frontend/panels.h"
 #include "frontend/savescreen.h"
 #include "fs/install.h"
@@ -159,6 +160,7 @@ struct Game {
     SavescreenState savescreen; // the save and load screen
     u8 thumbnail[THUMB_RAW_BYTES];  // the picture a save made now carries, taken as the save screen opens
     u32 frame_rate_cap;         // frames a second at most (settings.ini), 0 no cap
+    FramePacing pacing;         // vsync, or the cap at the display's rate; still screens not redrawn
     u8 restore_mouse;           // a screen opened from play freed the captured mouse
     Hud hud;                    // the bar along the bottom of play
     SpellbookScreen spellbook_screen;

@@ -656,13 +656,18 @@ static void video_frame()
 
 // The frame-rate cap: a frame that took less than its share of a second
 // waits out the rest after the swap. The one place the program paces its
-// frames.
+// frames: the cap of settings.ini, else the display's rate where the
+// driver's vsync does not hold the frames (frontend/pacing.h).
 static void frame_cap_wait(u64 frame_start_ns)
 {
-    if (g_game.frame_rate_cap == 0) return;
-    u64 period = 1000000000ull / g_game.frame_rate_cap;
-    u64 now = SDL_GetTicksNS();
-    if (now - frame_start_ns < period) SDL_DelayPrecise(period - (now - frame_start_ns));
+    pacing_frame_done(&g_game.pacing, frame_start_ns, g_game.frame_rate_cap);
+}
+
+// Screens that show the same picture until something happens: the title,
+// and a finished video waiting for its key.
+static bool screen_is_still()
+{
+    return g_game.mode == GAME_MODE_TITLE || (g_game.mode == GAME_MODE_VIDEO && g_game.video_waiting);
 }
 
 void main_loop_run()
@@ -671,7 +676,11 @@ void main_loop_run()
     u64 prev = start;
     for (;;) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) event_dispatch(&e);
+        bool events = false;
+        while (SDL_PollEvent(&e)) {
+            event_dispatch(&e);
+            events = true;
+        }
 
         // In play the pending transition (stage jump, level change,
         // cut-scene video) is taken here, between frames.
@@ -682,6 +691,15 @@ void main_loop_run()
         u64 now = SDL_GetTicksNS();
         int w = 0, h = 0;
         SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
+
+        // A still screen that shows what it would draw is not drawn again:
+        // the loop sleeps until an event comes (a due screenshot draws).
+        bool shot_due = g_game.screenshot_path && now - start > SCREENSHOT_DELAY_NS;
+        if (pacing_screen_unchanged(&g_game.pacing, screen_is_still() && !shot_due, g_game.mode, w, h, events)) {
+            SDL_WaitEventTimeout(nullptr, (Sint32)PACING_STILL_WAIT_MS);
+            prev = SDL_GetTicksNS();
+            continue;
+        }
 
         play_cursor_arrow_update(g_game.panels.state != PANEL_NONE || g_game.spellbook_screen.open ||
                                  g_game.inventory_screen.open || g_game.savescreen.open || g_game.teleport_map_open);
