@@ -13,6 +13,8 @@ static constexpr f32 FLOOR_PROBE_ABOVE = 32.0f;
 static constexpr f32 FLOOR_PROBE_BELOW = 200.0f;
 static constexpr u32 SLOW_TICK_MS = 5000;
 static constexpr i32 SIGIL_HURT = 30;
+static constexpr u32 EFFECT_FLAG_SLOW_FALL = 0x100;
+static constexpr u32 EFFECT_FLAG_JUMP_BOOST = 0x400000;
 static constexpr f32 SLOW_TICK_MOVE_SQ = 16384.0f;
 static constexpr u32 BALLOON_IDLE_MS = 19999;
 static constexpr f32 BALLOON_SPEED = 150.0f;
@@ -124,8 +126,15 @@ static void walking(PlayWorld *w, const PlayInput *in, u32 ms, f32 sec, f32 r)
     mi.jump = in->jump;
     mi.duck = w->duck_latch || in->duck;
     mi.sneak = w->sneak;
-    // fast, jump_boost, slow_fall and burdened come from the character's
-    // advantages, effects and load once it exists.
+    const Character *ch = w->character;
+    if (ch) {
+        mi.fast = ch->athleticism;
+        mi.jump_boost = (ch->effect_flags & EFFECT_FLAG_JUMP_BOOST) != 0;
+        mi.slow_fall = (ch->effect_flags & EFFECT_FLAG_SLOW_FALL) != 0;
+        i32 strength = ch->attributes[ATTR_STRENGTH] + ch->bonuses[ATTR_STRENGTH];
+        if (b->swimming && w->items && w->catalog && w->catalog->tables)
+            mi.burdened = item_carried_weight(w->items, w->catalog) > 3 * (strength > 10 ? strength : 10);
+    }
     mi.rise = in->move_up;
     mi.sink = in->move_down;
     mi.water = s->has_water;
@@ -135,12 +144,14 @@ static void walking(PlayWorld *w, const PlayInput *in, u32 ms, f32 sec, f32 r)
     mi.platform_heading = ridden ? (2047.0f - ridden->heading) * TWO_PI / 2048.0f : 0;
     mi.cursor_forward = cursor[1];
     mi.cursor_strafe = cursor[2];
-    // The character's attributes and skills; with none yet each stat is
-    // the floor the game gives it.
-    w->mover_stats.speed = 10;
-    w->mover_stats.strength = 10;
-    w->mover_stats.jumping = 0;
-    w->mover_stats.swimming = 0;
+    // The character's attributes (at least 10) and skills; with none each
+    // stat is the floor the game gives it.
+    i32 speed = ch ? ch->attributes[ATTR_SPEED] + ch->bonuses[ATTR_SPEED] : 10;
+    i32 strength = ch ? ch->attributes[ATTR_STRENGTH] + ch->bonuses[ATTR_STRENGTH] : 10;
+    w->mover_stats.speed = speed > 10 ? speed : 10;
+    w->mover_stats.strength = strength > 10 ? strength : 10;
+    w->mover_stats.jumping = ch ? ch->skills[SKILL_JUMPING] : 0;
+    w->mover_stats.swimming = ch ? ch->skills[SKILL_SWIMMING] : 0;
     b->yaw = cam->yaw;
     b->pitch = cam->pitch;
     controller_ride(&w->controllers, b);

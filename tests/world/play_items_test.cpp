@@ -195,3 +195,22 @@ TEST_F(ItemsInPlay, ASigilStoneOpensItsBarrierByItsNumber)
     run(100);
     EXPECT_TRUE(world.specials[0].opened);
 }
+
+TEST_F(ItemsInPlay, TheCharacterMovesTheBody)
+{
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    struct Case {
+        i32 speed, bonus, strength, jumping;
+        i32 want_speed, want_strength;
+    } cases[] = {{90, 0, 60, 70, 90, 60}, {40, 15, 3, 5, 55, 10}, {2, -5, 50, 0, 10, 50}};
+    for (const Case &c : cases) {
+        character.attributes[ATTR_SPEED] = c.speed;
+        character.bonuses[ATTR_SPEED] = c.bonus;
+        character.attributes[ATTR_STRENGTH] = c.strength;
+        character.skills[SKILL_JUMPING] = c.jumping;
+        run(20);
+        EXPECT_EQ(world.mover_stats.speed, c.want_speed);
+        EXPECT_EQ(world.mover_stats.strength, c.want_strength);
+        EXPECT_EQ(world.mover_stats.jumping, c.jumping);
+    }
+}
