@@ -414,3 +414,48 @@ TEST_F(InventoryFixture, ItemDescriptions)
         EXPECT_STREQ(l2, c.line2);
     }
 }
+
+TEST_F(InventoryFixture, BooksOpenInTheReaderAndTurnTheirPages)
+{
+    // A font of 6-pixel blocks, 40 pixels a line: a long text needs pages.
+    std::vector<FontGlyph> glyphs(256 - FONT_FIRST_CHAR);
+    std::vector<u8> ink(6 * 40 * 2, 0xFF);
+    for (FontGlyph &g : glyphs) g = {6, 40, ink.data()};
+    Font font{(u32)glyphs.size(), glyphs.data(), 6, 40};
+    ctx.font3 = &font;
+    static std::string text;
+    text.clear();
+    for (int i = 0; i < 40; i++) text += "Lanterns burn below the gate. ";
+    ctx.book_text = [](void *, i32 number, u64 *length) -> const u8 * {
+        *length = number == 7 ? text.size() : 0;
+        return number == 7 ? (const u8 *)text.data() : nullptr;
+    };
+    make_image(images, "textbk.kvi", 0, 0, 640, 480, 0x3DEF, false);
+    i32 book = add(item_of(21, 1, 7), ITEM_LOC_CARRIED);
+    i32 blank = add(item_of(21, 1, 8), ITEM_LOC_CARRIED);
+    open_on(ITEM_LOC_FLOOR, 0);
+    press(368, 224, 2);
+    EXPECT_FALSE(screen.text_open) << "a book without a text shows nothing";
+    press(368, 144, 2);
+    ASSERT_TRUE(screen.text_open);
+    ASSERT_GT(screen.text_pages.page_count, 1u);
+    EXPECT_EQ(store.records[book].location_kind, ITEM_LOC_CARRIED) << "reading spends nothing";
+    inventory_screen_draw(&screen, &ctx, 640, 480, 0);
+    EXPECT_EQ(overlay_get_pixel(overlay, 10, 470), rgba_of(0x3DEF));
+    EXPECT_EQ(overlay_get_pixel(overlay, 81, 54), 0xFFFFFFFFu) << "the first line's ink";
+    // The page arrows, the keys, and Exit closing the text only.
+    press(605, 380);
+    EXPECT_EQ(screen.text_page, 1u);
+    press(605, 100);
+    press(605, 100);
+    EXPECT_EQ(screen.text_page, 0u);
+    SDL_Event key{};
+    key.type = SDL_EVENT_KEY_DOWN;
+    key.key.key = SDLK_SPACE;
+    for (u32 i = 0; i < screen.text_pages.page_count + 2; i++) inventory_screen_handle_event(&screen, &ctx, &key, 640, 480);
+    EXPECT_EQ(screen.text_page, screen.text_pages.page_count - 1);
+    EXPECT_EQ(press(606, 449), 1);
+    EXPECT_FALSE(screen.text_open);
+    EXPECT_TRUE(screen.open);
+    (void)blank;
+}
