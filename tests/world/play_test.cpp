@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -817,4 +818,46 @@ TEST_F(PlayFixture, ReenteredLevelHasTheSameMonstersNoneDoubled)
     EXPECT_EQ(monsters.count, 3u);
     monsters_free(&monsters);
     world.monsters = nullptr;
+}
+
+TEST_F(PlayFixture, ARouteOfTurnsWalksAndJumpsEndsAlikeAtEveryFrameRate)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-5000, -5000, 5000, 5000, 0);
+    l.floor(-5000, 1200, 5000, 5000, -40);  // a ledge to jump onto
+    l.file.views.push_back({0, 0, {0, -1, 0}, {0, 0, 0}, 64});
+    // What is held over the route's time, in ms.
+    auto hold = [](u32 t, PlayInput *in) {
+        in->forward = t >= 200 && t < 5200;
+        in->turn_right = t >= 1000 && t < 1700;
+        in->turn_left = t >= 2500 && t < 3200;
+        in->jump = t >= 3600 && t < 4300;
+        in->left = t >= 5200 && t < 6000;
+    };
+    const f64 frames_ms[] = {1000.0 / 30, 1000.0 / 60, 1000.0 / 144, 1000.0 / 240, 0.7};
+    f32 end[5][2];
+    int k = 0;
+    for (f64 frame : frames_ms) {
+        ASSERT_TRUE(enter("a.kv6", 0, 0));
+        run(500);
+        input.turn_rate = 1.0f;
+        u32 frames = (u32)std::ceil(7000.0 / frame);
+        for (u32 i = 0; i < frames; i++) {
+            hold((u32)(i * frame), &input);
+            g_clock_ns += (u64)(frame * 1e6);
+            play_tick(&world, &input, frame / 1000.0);
+        }
+        input = PlayInput{};
+        run(1000);
+        EXPECT_TRUE(world.body.on_ground) << frame;
+        end[k][0] = world.body.x;
+        end[k][1] = world.body.z;
+        k++;
+    }
+    EXPECT_GT(end[0][1], 500.0f);  // it went somewhere
+    EXPECT_EQ(std::count(g_sounds.begin(), g_sounds.end(), SOUND_JUMP), 5);  // and jumped once each time
+    for (int i = 1; i < 5; i++) {
+        EXPECT_NEAR(end[i][0], end[0][0], 4.0f) << frames_ms[i] << " ms frames";
+        EXPECT_NEAR(end[i][1], end[0][1], 4.0f) << frames_ms[i] << " ms frames";
+    }
 }
