@@ -81,6 +81,7 @@ start --load "$saves/SAVE3"
 shot "$out/loaded.png"
 press Escape
 click 344 408          # Load
+shot "$out/loadscreen0.png"
 press Right
 press Right
 press Right

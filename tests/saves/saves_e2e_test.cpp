@@ -31,11 +31,16 @@ long differing_pixels(const std::string &a, const std::string &b)
     return out.empty() ? -1 : std::stol(out);
 }
 
-// Pixels of a picture's box brighter than near-black.
-long lit_pixels(const std::string &png, int x, int y, int w, int h)
+std::string crop(int x, int y, int w, int h)
 {
-    std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
-    std::string out = run("convert " + png + " -crop " + crop + " -colorspace Gray -threshold 12% -format '%[fx:int(mean*w*h+0.5)]' info:");
+    return std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
+}
+
+// Pixels that differ between two boxes of pictures (the same size).
+long differing_boxes(const std::string &a, const std::string &box_a, const std::string &b, const std::string &box_b)
+{
+    std::string out = run("compare -metric AE -fuzz 6% \\( " + a + " -crop " + box_a + " +repage \\) \\( " + b +
+                          " -crop " + box_b + " +repage \\) null:");
     return out.empty() ? -1 : std::stol(out);
 }
 
@@ -63,11 +68,12 @@ TEST(SavesProgram, SaveIntoSlotThreeLoadItAndRefuseADamagedOne)
     EXPECT_GE(off, 0);
     EXPECT_LT(off, total / 100) << r.out;
 
-    // The load screen shows slot 3's thumbnail in its box and, selected, its name.
-    std::string screen = dir.file("loadscreen.png");
-    EXPECT_GT(lit_pixels(screen, 384, 192, 80, 50), 1000);
-    EXPECT_EQ(lit_pixels(screen, 48, 192, 80, 50), 0);
-    EXPECT_GT(lit_pixels(screen, 250, 395, 140, 14), 20);
+    // The load screen shows slot 3's thumbnail in its box where slot 4's is
+    // an empty well, and, once slot 3 is selected, its name.
+    std::string first = dir.file("loadscreen0.png"), screen = dir.file("loadscreen.png");
+    EXPECT_GT(differing_boxes(screen, crop(384, 192, 80, 50), screen, crop(496, 192, 80, 50)), 2000);
+    EXPECT_EQ(differing_boxes(screen, crop(160, 192, 80, 50), screen, crop(496, 192, 80, 50)), 0);
+    EXPECT_GT(differing_boxes(first, crop(140, 392, 360, 22), screen, crop(140, 392, 360, 22)), 20);
 
     // A damaged save: the reader's message on standard error and exit code 1.
     EXPECT_NE(r.out.find("bad exit: 1\n"), std::string::npos) << r.out;

@@ -338,6 +338,37 @@ Canvas teleport_map()
     return c;
 }
 
+// The save and load screen: ten dark wells where the slots' pictures go,
+// the name line, OK and Exit; a banner for each mode and the selection frame.
+Canvas save_load_page()
+{
+    Canvas c = page("loadsave", PANEL);
+    for (i32 s = 0; s < 10; s++) {
+        i32 x = 48 + 112 * (s % 5), y = s < 5 ? 192 : 304;
+        c.fill(x, y, x + 79, y + 49, INK);
+        c.frame(x - 2, y - 2, x + 81, y + 51, FRAME);
+    }
+    c.frame(130, 390, 510, 416, FRAME);
+    c.button(252, 434, 375, 467);
+    c.button(590, 427, 634, 473);
+    return c;
+}
+
+Canvas mode_banner(const char *name, u8 colour)
+{
+    Canvas c = canvas(name, 245, 100, 150, 36, colour);
+    c.frame(0, 0, 149, 35, FRAME);
+    return c;
+}
+
+Canvas selection_frame()
+{
+    Canvas c = canvas("brdr01", 0, 0, 88, 58, INK);
+    c.frame(0, 0, 87, 57, MARK);
+    c.frame(1, 1, 86, 56, MARK);
+    return c;
+}
+
 // A small picture in a colour of its own, so each one drawn can be told.
 Canvas swatch(const char *format, u32 n, u32 colour, u16 size)
 {
@@ -379,6 +410,10 @@ std::vector<DemoArchiveFile> demo_screen_entries()
     images.push_back(sheet("cscr00", SHEET));
     images.push_back(sheet("cscr01", SHEET_LEVELUP));
     images.push_back(teleport_map());
+    images.push_back(save_load_page());
+    images.push_back(mode_banner("save", REDDISH));
+    images.push_back(mode_banner("load", BAR));
+    images.push_back(selection_frame());
     for (u32 n = 0; n < 5; n++) images.push_back(swatch("dlvr%02u", n, n, 30));
     for (u32 n = 0; n < 5; n++) images.push_back(swatch("elmt%02u", n, 5 + n, 30));
     for (u32 n = 0; n < 27; n++) images.push_back(swatch("symb%02u", n, 10 + n, 16));
