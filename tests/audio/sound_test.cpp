@@ -583,4 +583,5 @@ TEST(DemoSounds, TheDemoLevelsNameTheirGraphsAndAmbientSoundsPlay)
     audio_close_device(dev);
     SDL_Quit();
     arena_free(&arena);
+    vfs_free(&vfs);
 }
