@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
     if (st == STATUS_OK) {
         if (header.width == 0 || header.height == 0 || header.first_frame > size) abort();
         Arena arena;
-        arena_init(&arena, 0);
+        arena_init(&arena, 1 << 14);  // small blocks: a fresh megabyte an input is most of the run
         FlcDecoder dec;
         if (flc_init(&dec, &header, &arena) == STATUS_OK) {
             for (u32 n = 0; n < 256; n++) {

@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
 {
     Arena arena;
-    arena_init(&arena, 0);
+    arena_init(&arena, 1 << 14);  // small blocks: a fresh megabyte an input is most of the run
     LevelFile level;
     if (kv6_parse_level(data, size, &arena, &level) == STATUS_OK) {
         for (u32 i = 0; i < level.object_count; i++) {

@@ -1,14 +1,14 @@
 // Any bytes compressed by the demo's compressor must expand back to
 // themselves. The compressor searches its whole window for every byte, so
-// inputs are held to a few kilobytes: enough for matches of every length and
-// distance the window allows, and quick enough to run many.
+// inputs are held to two kilobytes: matches of every length, reaching back
+// into the window's first spaces, and quick enough to run many.
 #include <cstdlib>
 #include <cstring>
 
 #include "../tools/writers/kva_writer.h"
 #include "gamedata/lzss.h"
 
-static constexpr size_t MAX_INPUT = 1 << 13;
+static constexpr size_t MAX_INPUT = 1 << 11;
 
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
 {

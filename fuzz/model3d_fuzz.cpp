@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
 {
     Arena arena;
-    arena_init(&arena, 0);
+    arena_init(&arena, 1 << 14);  // small blocks: a fresh megabyte an input is most of the run
     Model model;
     if (model3d_parse(data, size, &arena, &model) == STATUS_OK) {
         std::vector<f32> uv;

@@ -27,6 +27,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
+// The settings' part of a fresh panel state (the pages themselves draw and
+// are not linked here).
+static void panels_fresh(PanelState *p)
+{
+    memset(p, 0, sizeof *p);
+    p->help_popups = 1;
+    p->view_size = 7;
+    p->low_resolution = 1;
+}
+
 static void check(const PanelState *panels, const Controls *c, const char *install_dir)
 {
     if (panels->view_size > 7 || panels->low_resolution > 1 || panels->help_popups > 1) abort();
@@ -44,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
 {
     if (file_write_all(g_path.c_str(), data, size) != STATUS_OK) abort();
     PanelState panels;
-    panel_init(&panels);
+    panels_fresh(&panels);
     Controls controls;
     controls_init(&controls, KEY_LAYOUT_MODERN);
     char install_dir[1024] = "";

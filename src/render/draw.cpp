@@ -163,11 +163,16 @@ static void render_draw_model(const Renderer *r, u32 object, const ObjectPlaceme
     }
 }
 
-// The dynamic sprite's texture, made on first sight; 0 when it cannot be had.
-static GLuint sprite_texture(Renderer *r, const Image *image)
+// The dynamic sprite's texture, made on first sight, and how many of its
+// frames stand in a column; 0 when it cannot be had.
+static GLuint sprite_texture(Renderer *r, const Image *image, u32 *per_column)
 {
-    for (u32 i = 0; i < r->sprite_cache_count; i++)
-        if (r->sprite_cache_images[i] == image) return r->sprite_cache_textures[i];
+    *per_column = 1;
+    for (u32 i = 0; i < r->sprite_cache_count; i++) {
+        if (r->sprite_cache_images[i] != image) continue;
+        *per_column = r->sprite_cache_per_column[i];
+        return r->sprite_cache_textures[i];
+    }
     if (r->sprite_cache_count == r->sprite_cache_capacity) {
         u32 capacity = r->sprite_cache_capacity ? r->sprite_cache_capacity * 2 : SPRITE_CACHE_FIRST;
         const Image **images = (const Image **)realloc(r->sprite_cache_images, (u64)capacity * sizeof(Image *));
@@ -176,9 +181,12 @@ static GLuint sprite_texture(Renderer *r, const Image *image)
         GLuint *textures = (GLuint *)realloc(r->sprite_cache_textures, (u64)capacity * sizeof(GLuint));
         if (!textures) return 0;
         r->sprite_cache_textures = textures;
+        u32 *columns = (u32 *)realloc(r->sprite_cache_per_column, (u64)capacity * sizeof(u32));
+        if (!columns) return 0;
+        r->sprite_cache_per_column = columns;
         r->sprite_cache_capacity = capacity;
     }
-    GLuint texture = render_make_texture(image, image->frame_count ? image->frame_count : 1, 0);
+    GLuint texture = render_make_texture(image, image->frame_count ? image->frame_count : 1, 0, per_column);
     if (texture) {
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, r->classic_filter ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
@@ -186,6 +194,7 @@ static GLuint sprite_texture(Renderer *r, const Image *image)
     }
     r->sprite_cache_images[r->sprite_cache_count] = image;
     r->sprite_cache_textures[r->sprite_cache_count] = texture;
+    r->sprite_cache_per_column[r->sprite_cache_count] = *per_column;
     r->sprite_cache_count++;
     return texture;
 }
@@ -340,7 +349,9 @@ static void render_frame(Renderer *r, const Camera *camera, const RenderSettings
             set_lights(sp, &ls->lights, s);
             glUniform3f(sp->u_center, ls->center[0], ls->center[1], ls->center[2]);
             glUniform2f(sp->u_size, ls->size[0], ls->size[1]);
-            glUniform2f(sp->u_frame, (f32)frame / (f32)ls->frames, 1.0f / (f32)ls->frames);
+            f32 rect[4];
+            render_frame_rect(ls->frames, ls->per_column, frame, rect);
+            glUniform4f(sp->u_frame, rect[0], rect[1], rect[2], rect[3]);
             glBindTexture(GL_TEXTURE_2D, ls->texture);
             glDrawArrays(GL_TRIANGLES, 0, 6);
         }
@@ -348,7 +359,8 @@ static void render_frame(Renderer *r, const Camera *camera, const RenderSettings
             for (u32 i = 0; i < r->sprite_count; i++) {
                 const RenderSprite *e = &r->sprites[i];
                 if (!e->image || !e->image->width || !e->image->height) continue;
-                GLuint texture = sprite_texture(r, e->image);
+                u32 per_column = 1;
+                GLuint texture = sprite_texture(r, e->image, &per_column);
                 if (!texture) continue;
                 u32 frames = e->image->frame_count ? e->image->frame_count : 1;
                 i16 word = (i16)e->image->bhdr[11];
@@ -362,7 +374,9 @@ static void render_frame(Renderer *r, const Camera *camera, const RenderSettings
                 set_lights(sp, &lights, s);
                 glUniform3f(sp->u_center, center[0], center[1], center[2]);
                 glUniform2f(sp->u_size, e->mirrored ? -sw : sw, sh);
-                glUniform2f(sp->u_frame, (f32)(e->frame % frames) / (f32)frames, 1.0f / (f32)frames);
+                f32 rect[4];
+                render_frame_rect(frames, per_column, e->frame % frames, rect);
+                glUniform4f(sp->u_frame, rect[0], rect[1], rect[2], rect[3]);
                 glBindTexture(GL_TEXTURE_2D, texture);
                 glDrawArrays(GL_TRIANGLES, 0, 6);
             }

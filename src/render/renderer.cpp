@@ -80,29 +80,73 @@ static void texture_filter(GLuint texture, u8 classic)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, classic ? GL_NEAREST : GL_LINEAR);
 }
 
-GLuint render_make_texture(const Image *image, u32 frames, u8 repeat)
+bool render_frame_layout(u32 width, u32 height, u32 frames, u32 limit, u32 *per_column, u32 *columns)
 {
+    *per_column = *columns = 0;
+    if (width == 0 || height == 0 || frames == 0 || width > limit || height > limit) return false;
+    u32 fit = limit / height;
+    u32 rows = frames < fit ? frames : fit;
+    u64 cols = ((u64)frames + rows - 1) / rows;
+    if (cols * width > limit) return false;
+    *per_column = rows;
+    *columns = (u32)cols;
+    return true;
+}
+
+void render_frame_rect(u32 frames, u32 per_column, u32 frame, f32 rect[4])
+{
+    if (per_column == 0) per_column = 1;
+    u32 rows = frames < per_column ? frames : per_column;
+    if (rows == 0) rows = 1;
+    u32 columns = (frames + per_column - 1) / per_column;
+    if (columns == 0) columns = 1;
+    rect[2] = 1.0f / (f32)columns;
+    rect[3] = 1.0f / (f32)rows;
+    rect[0] = (f32)(frame / per_column) * rect[2];
+    rect[1] = (f32)(frame % per_column) * rect[3];
+}
+
+GLuint render_make_texture(const Image *image, u32 frames, u8 repeat, u32 *per_column)
+{
+    if (per_column) *per_column = 1;
     if (!image || !image->width || !image->height || !image->pixels) return 0;
     if (frames < 1) frames = 1;
     if (frames > RENDER_MAX_FRAMES) frames = RENDER_MAX_FRAMES;
-    // The frames stand one above the other; past the GL's limit the texture
-    // would be made with an error and drawn black, so it is not made.
+    // The frames stand one above the other, in more than one column where
+    // one would be taller than the GL allows (it would make the texture with
+    // an error and draw it black).
     GLint limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-    if (limit > 0 && ((u64)image->width > (u64)limit || (u64)frames * image->height > (u64)limit)) {
-        log_message(LOG_WARN, "%s: %u frames of %ux%u do not fit in one texture (at most %d high): not drawn",
+    u32 rows = 0, columns = 0;
+    if (!render_frame_layout(image->width, image->height, frames, limit > 0 ? (u32)limit : 1024, &rows, &columns)) {
+        log_message(LOG_WARN, "%s: %u frames of %ux%u fit in no texture (at most %d a side): not drawn",
                     image->name[0] ? image->name : "a picture", frames, (unsigned)image->width,
                     (unsigned)image->height, limit);
         return 0;
     }
     u8 *rgba = render_image_rgba(image, frames);
     if (!rgba) return 0;
+    u32 tw = columns * image->width, th = rows * image->height;
+    if (columns > 1) {
+        u8 *grid = (u8 *)calloc((u64)tw * th * 4 + 1, 1);
+        if (!grid) {
+            free(rgba);
+            return 0;
+        }
+        u64 line = (u64)image->width * 4;
+        for (u32 f = 0; f < frames; f++)
+            for (u32 y = 0; y < image->height; y++)
+                memcpy(grid + (((u64)(f % rows) * image->height + y) * tw + (u64)(f / rows) * image->width) * 4,
+                       rgba + ((u64)f * image->height + y) * line, line);
+        free(rgba);
+        rgba = grid;
+    }
+    if (per_column) *per_column = rows;
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, (GLsizei)(frames * image->height), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)tw, (GLsizei)th, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glGenerateMipmap(GL_TEXTURE_2D);
     GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -289,13 +333,15 @@ Status render_create(const LevelMesh *mesh, const LevelFile *level, const Image 
         const MeshFlat *f = &mesh->flats[i];
         if (!f->image || !f->image->width || !f->image->height) continue;
         u32 frames = f->image->frame_count ? f->image->frame_count : 1;
-        GLuint texture = render_make_texture(f->image, frames, 0);
+        u32 per_column = 1;
+        GLuint texture = render_make_texture(f->image, frames, 0, &per_column);
         if (!texture) continue;
         LevelSprite *s = &r->level_sprites[r->level_sprite_count++];
         s->texture = texture;
         memcpy(s->center, f->draw_pos, sizeof s->center);
         memcpy(s->size, f->size, sizeof s->size);
         s->frames = frames;
+        s->per_column = per_column;
         i16 period = (i16)f->image->bhdr[8];
         s->period_ms = period > 0 ? (u32)period : DEFAULT_PERIOD_MS;
         s->still = f->still;
@@ -355,6 +401,7 @@ void render_destroy(Renderer *r)
     free(r->sprites);
     free(r->sprite_cache_images);
     free(r->sprite_cache_textures);
+    free(r->sprite_cache_per_column);
     free(r->materials);
     free(r->level_sprites);
     free(r->object_centers);

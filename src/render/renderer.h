@@ -91,8 +91,9 @@ struct LevelSprite {
     GLuint texture;
     f32 center[3];
     f32 size[2];
-    u32 frames;     // at least 1
-    u32 period_ms;  // per frame
+    u32 frames;      // at least 1
+    u32 per_column;  // frames in a column of the texture
+    u32 period_ms;   // per frame
     u8 still;
     u32 flat_index;
     u8 hidden;
@@ -130,6 +131,7 @@ struct Renderer {
     // Dynamic sprites' textures by image; 0 remembers a failure.
     const Image **sprite_cache_images;
     GLuint *sprite_cache_textures;
+    u32 *sprite_cache_per_column;
     u32 sprite_cache_count, sprite_cache_capacity;
 
     RenderProgram main_program;
@@ -182,8 +184,18 @@ void render_destroy(Renderer *renderer);
 // frames x width x height RGBA pixels (heap, the caller frees), index 0 see
 // through for images that ask for it; null when out of memory.
 u8 *render_image_rgba(const Image *image, u32 frames);
-// One texture of the frames stacked vertically; 0 without pixels.
-GLuint render_make_texture(const Image *image, u32 frames, u8 repeat);
+// How the frames of a picture lie in one texture no side of which exceeds
+// limit: per_column frames one above the other in each column, the columns
+// side by side (one column whenever the frames fit in it). False when even
+// that does not fit.
+bool render_frame_layout(u32 width, u32 height, u32 frames, u32 limit, u32 *per_column, u32 *columns);
+// The texture rectangle of a frame in that layout: u, v of its corner and
+// its width and height, in texture coordinates.
+void render_frame_rect(u32 frames, u32 per_column, u32 frame, f32 rect[4]);
+// One texture of the frames in their layout, *per_column (when given) told
+// how many stand in a column; 0 without pixels, or with a warning naming the
+// picture when its frames fit in no texture the GL can make.
+GLuint render_make_texture(const Image *image, u32 frames, u8 repeat, u32 *per_column = nullptr);
 void render_set_filtering(Renderer *renderer, u8 classic);
 Status render_set_water(Renderer *renderer, const Image *image, f32 height);
 

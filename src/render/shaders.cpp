@@ -88,13 +88,14 @@ const char *const GL_SPRITE_VERTEX_SHADER =
     "uniform vec2 u_size;\n"
     "uniform vec3 u_right;\n"
     "uniform vec3 u_up;\n"
-    // x: where the frame starts in the stacked texture, y: its height there.
-    "uniform vec2 u_frame;\n"
+    // The frame's rectangle in the texture: its corner (x, y), its width z
+    // and height w.
+    "uniform vec4 u_frame;\n"
     SHADER_VERTEX_OUTPUTS
     "void main()\n"
     "{\n"
     "    v_pos = u_center + u_right * a_pos.x * u_size.x + u_up * a_pos.y * u_size.y;\n"
-    "    v_uv = vec2(a_pos.x + 0.5, u_frame.x + (0.5 - a_pos.y) * u_frame.y);\n"
+    "    v_uv = vec2(u_frame.x + (a_pos.x + 0.5) * u_frame.z, u_frame.y + (0.5 - a_pos.y) * u_frame.w);\n"
     "    v_normal = vec3(0.0);\n"
     "    v_face_byte = 0.0;\n"
     "    v_light = -1.0;\n"

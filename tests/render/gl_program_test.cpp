@@ -15,6 +15,7 @@
 
 #include "render/gl.h"
 #include "support/gl_window.h"
+#include "render/renderer.h"
 #include "render/shaders.h"
 #include "support/capture.h"
 
@@ -420,7 +421,7 @@ TEST_F(GlPixelTest, SpriteIsLitFromEitherSideAndShowsItsFrame)
             glUniform2f(p.u_size, 2, 2);
             glUniform3f(p.u_right, 1, 0, 0);
             glUniform3f(p.u_up, 0, 1, 0);  // the sprite's top at the target's top row
-            glUniform2f(p.u_frame, (f32)c.frame / 2, 0.5f);
+            glUniform4f(p.u_frame, 0, (f32)c.frame / 2, 1, 0.5f);
         } else {
             glBindVertexArray(vertex_array);  // untextured white
         }
@@ -450,6 +451,69 @@ TEST_F(GlPixelTest, SpriteIsLitFromEitherSideAndShowsItsFrame)
     glDeleteVertexArrays(1, &sprite_array);
     glDeleteTextures(1, &texture);
     glDeleteProgram(main_program.program);
+    glDeleteProgram(sprite_program.program);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Frames too tall to stand one above the other within the GL's limit go
+// side by side in columns, and each still draws as itself.
+TEST_F(GlPixelTest, FramesInColumnsShowEachFrame)
+{
+    RenderProgram sprite_program;
+    ASSERT_EQ(gl_build_render_program(&sprite_program, GL_SPRITE_VERTEX_SHADER), 1);
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    ASSERT_GT(limit, 2);
+    const u32 frames = 3, width = 2, height = (u32)limit / 2 + 1;  // one frame a column
+    std::vector<u8> pixels((size_t)width * height * frames);
+    for (u32 f = 0; f < frames; f++) memset(&pixels[(size_t)f * width * height], (int)(2 * f), (size_t)width * height);
+    Image image{};
+    snprintf(image.name, sizeof image.name, "%s", "columns.kvi");
+    image.width = (u16)width;
+    image.height = (u16)height;
+    image.frame_count = (u16)frames;
+    image.pixels = pixels.data();
+    image.has_hicl = 1;
+    image.hicl[0] = 31 << 11;  // red
+    image.hicl[1] = 31 << 6;   // green
+    image.hicl[2] = 31 << 1;   // blue
+    u32 per_column = 0;
+    GLuint texture = render_make_texture(&image, frames, 0, &per_column);
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(per_column, 1u);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+
+    static const f32 QUAD[6][3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0},
+                                   {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0},  {-0.5f, 0.5f, 0}};
+    GLuint sprite_array = 0, sprite_buffer = 0;
+    glGenVertexArrays(1, &sprite_array);
+    glBindVertexArray(sprite_array);
+    glGenBuffers(1, &sprite_buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, sprite_buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof QUAD, QUAD, GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, (const void *)0);
+    glEnableVertexAttribArray(0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    for (u32 f = 0; f < frames; f++) {
+        begin_main(sprite_program);
+        glUniform1i(sprite_program.u_lighting, 0);
+        glUniform1i(sprite_program.u_textured, 1);
+        glUniform3f(sprite_program.u_center, 0, 0, 0);
+        glUniform2f(sprite_program.u_size, 2, 2);
+        glUniform3f(sprite_program.u_right, 1, 0, 0);
+        glUniform3f(sprite_program.u_up, 0, 1, 0);
+        f32 rect[4];
+        render_frame_rect(frames, per_column, f, rect);
+        glUniform4f(sprite_program.u_frame, rect[0], rect[1], rect[2], rect[3]);
+        clear(0, 0, 0);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        const u8 *px = middle(read_pixels());
+        for (u32 k = 0; k < 3; k++) EXPECT_EQ(px[k] > 200, k == f) << "frame " << f << " channel " << k;
+    }
+    glDeleteBuffers(1, &sprite_buffer);
+    glDeleteVertexArrays(1, &sprite_array);
+    glDeleteTextures(1, &texture);
     glDeleteProgram(sprite_program.program);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }

@@ -487,35 +487,72 @@ TEST(RenderLayout, CameraBasisAndProjection)
     EXPECT_NEAR(p[2], 1, 1e-4);
 }
 
-// A picture whose frames, stacked, are taller than the GL allows is refused
-// with a warning naming it, before GL is asked (which would make a black
-// texture and an error); one that fits is made.
+// Frames that, stacked, are taller than the GL allows go into columns; a
+// picture whose columns would be too wide as well is refused with a warning
+// naming it, before GL is asked (which would make a black texture and an
+// error).
+TEST(FrameLayout, ColumnsWhenTheFramesDoNotFitOneAboveTheOther)
+{
+    struct Case {
+        u32 width, height, frames, limit;
+        bool fits;
+        u32 per_column, columns;
+    } cases[] = {
+        {32, 64, 8, 1024, true, 8, 1},      // all in one column
+        {32, 64, 16, 1024, true, 16, 1},    // exactly the limit
+        {32, 64, 17, 1024, true, 16, 2},    // one frame over: a second column
+        {4, 300, 56, 16384, true, 54, 2},   // a 56-frame flat of 300 rows
+        {300, 600, 56, 16384, true, 27, 3},
+        {1024, 64, 17, 1024, false, 0, 0},  // the second column does not fit
+        {2048, 8, 1, 1024, false, 0, 0},    // wider than the limit
+        {8, 2048, 1, 1024, false, 0, 0},    // one frame taller than it
+        {8, 8, 0, 1024, false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        u32 per_column = 9, columns = 9;
+        EXPECT_EQ(render_frame_layout(c.width, c.height, c.frames, c.limit, &per_column, &columns), c.fits)
+            << c.width << "x" << c.height << "x" << c.frames;
+        EXPECT_EQ(per_column, c.per_column) << c.width << "x" << c.height << "x" << c.frames;
+        EXPECT_EQ(columns, c.columns) << c.width << "x" << c.height << "x" << c.frames;
+    }
+    // Frame 28 of 56 at 27 a column: the second row of the second column.
+    f32 r[4];
+    render_frame_rect(56, 27, 28, r);
+    EXPECT_FLOAT_EQ(r[0], 1.0f / 3);
+    EXPECT_FLOAT_EQ(r[1], 1.0f / 27);
+    EXPECT_FLOAT_EQ(r[2], 1.0f / 3);
+    EXPECT_FLOAT_EQ(r[3], 1.0f / 27);
+    render_frame_rect(5, 5, 4, r);  // one column: as stacked
+    EXPECT_FLOAT_EQ(r[0], 0.0f);
+    EXPECT_FLOAT_EQ(r[1], 0.8f);
+    EXPECT_FLOAT_EQ(r[2], 1.0f);
+    EXPECT_FLOAT_EQ(r[3], 0.2f);
+}
+
 typedef GlWindowTest<64, 64> TextureLimitTest;
 
-TEST_F(TextureLimitTest, FramesTallerThanTheLimitAreRefusedByName)
+TEST_F(TextureLimitTest, FramesThatFitNoTextureAreRefusedByName)
 {
     GLint limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
     ASSERT_GT(limit, 0);
-    u32 frames = 8, height = (u32)limit / frames + 1;
-    std::vector<u8> pixels((size_t)4 * height * frames, 1);
-    Image tall{};
-    snprintf(tall.name, sizeof tall.name, "%s", "tallflat.kvi");
-    tall.width = 4;
-    tall.height = (u16)height;
-    tall.frame_count = (u16)frames;
-    tall.pixels = pixels.data();
+    // Wider than the limit: no layout of its frames helps.
+    u32 width = (u32)limit + 1, height = 2, frames = 2;
+    std::vector<u8> pixels((size_t)width * height * frames, 1);
+    Image wide{};
+    snprintf(wide.name, sizeof wide.name, "%s", "wideflat.kvi");
+    wide.width = (u16)width;
+    wide.height = (u16)height;
+    wide.frame_count = (u16)frames;
+    wide.pixels = pixels.data();
     while (glGetError() != GL_NO_ERROR) {
     }
     GLuint texture = 1;
-    std::string err = capture_stderr([&] { texture = render_make_texture(&tall, frames, 0); });
+    std::string err = capture_stderr([&] { texture = render_make_texture(&wide, frames, 0); });
     EXPECT_EQ(texture, 0u);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
-    EXPECT_NE(err.find("[warn] tallflat.kvi: 8 frames of 4x" + std::to_string(height)), std::string::npos) << err;
-
-    tall.height = (u16)(limit / (GLint)frames);  // exactly at the limit
-    texture = render_make_texture(&tall, frames, 0);
-    EXPECT_NE(texture, 0u);
-    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
-    glDeleteTextures(1, &texture);
+    EXPECT_NE(err.find("[warn] wideflat.kvi: 2 frames of " + std::to_string(width) + "x" + std::to_string(height) +
+                       " fit in no texture"),
+              std::string::npos)
+        << err;
 }
