@@ -332,9 +332,6 @@ void play_monster_context(PlayWorld *world, MonsterContext *ctx);
 // The weapon in hand and the arrows in flight as models drawn on top of
 // the view; how many were written (at most max).
 u32 play_weapon_models(PlayWorld *world, RenderModel *out, u32 max);
-// The position a sound owner is at now, for sounds that follow their owner;
-// 0 when the owner is gone.
-u8 play_sound_owner_position(const PlayWorld *world, u32 owner, f32 out[3]);
 
 // The red flash's clock: a drop in the character's health since the last
 // frame sets hit_time.

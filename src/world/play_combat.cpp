@@ -93,15 +93,3 @@ u32 play_weapon_models(PlayWorld *w, RenderModel *out, u32 max)
     }
     return written;
 }
-
-u8 play_sound_owner_position(const PlayWorld *w, u32 owner, f32 out[3])
-{
-    if ((owner & 0xFF000000u) == MONSTER_OWNER) return w->monsters ? monsters_owner_position(w->monsters, owner, out) : 0;
-    if ((owner & 0xFF000000u) == OWNER_CONTROLLER) {
-        u32 c = owner & 0xFFFFFFu;
-        if (c >= w->controllers.count) return 0;
-        memcpy(out, w->controllers.controllers[c].position, 3 * sizeof(f32));
-        return 1;
-    }
-    return 0;
-}

@@ -309,5 +309,8 @@ u8 play_sound_source_position_cb(void *world, u32 owner, f32 position[3])
         for (int k = 0; k < 3; k++) position[k] = w->controllers.controllers[index].position[k];
         return 1;
     }
+    // A monster's growls, blows and pain go where it goes, while it lasts.
+    if ((owner & ~OWNER_INDEX_MASK) == MONSTER_OWNER && w->monsters)
+        return monsters_owner_position(w->monsters, owner, position);
     return 0;
 }

@@ -68,7 +68,7 @@ static std::vector<DemoArchiveFile> demo_text_entries()
 std::vector<DemoArchiveFile> demo_archive_contents()
 {
     std::vector<DemoArchiveFile> all;
-    for (auto part : {demo_text_entries, demo_talk_entries, demo_talking_head_entries, demo_world_entries, demo_item_entries, demo_inventory_entries, demo_sound_entries, demo_screen_entries, demo_creation_entries}) {
+    for (auto part : {demo_text_entries, demo_talk_entries, demo_talking_head_entries, demo_world_entries, demo_item_entries, demo_inventory_entries, demo_sound_entries, demo_screen_entries, demo_creation_entries, demo_creature_entries}) {
         std::vector<DemoArchiveFile> files = part();
         all.insert(all.end(), files.begin(), files.end());
     }

@@ -29,6 +29,7 @@ std::vector<DemoArchiveFile> demo_inventory_entries();  // demo_inventory.cpp: i
 std::vector<DemoArchiveFile> demo_sound_entries();  // demo_sounds.cpp: sound effects and voice lines
 std::vector<DemoArchiveFile> demo_screen_entries();  // demo_screens.cpp: the in-game pages' pictures
 std::vector<DemoArchiveFile> demo_creation_entries();  // demo_creation.cpp: creation screens and faces
+std::vector<DemoArchiveFile> demo_creature_entries();  // demo_creatures.cpp: the walking creatures' sprites
 // Writes every archive of the installation (each even when empty) with the
 // listed entries in list order; an entry for an unknown archive fails the run.
 void demo_write_archive_set(DemoOutput *out, const std::vector<DemoArchiveFile> &files);

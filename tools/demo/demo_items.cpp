@@ -52,9 +52,16 @@ std::vector<DemoArchiveFile> demo_item_entries()
 {
     std::vector<DemoArchiveFile> files;
     files.push_back({"KVI.KVA", "mult01.kvi", 0, kvi_write({title_picture()}, false), true});
-    // Long, thin boxes: blades and hafts held out in front of the player.
+    // Long, thin boxes: blades and hafts held out in front of the player,
+    // reaching from the hand (the model's origin, at the player's hip) up
+    // and forward into the lower right of the view.
+    DemoModel blade = demo_box_model(6, 8, 80, "DOOR");
+    for (auto &v : blade.vertices) {
+        v[1] -= 8 * 256;
+        v[2] += 60 * 256;
+    }
     for (const std::string &name : demo_hand_models())
-        files.push_back({"3D.KVA", name, 0, model3d_write(demo_box_model(4, 4, 48, "DOOR")), false});
+        files.push_back({"3D.KVA", name, 0, model3d_write(blade), false});
     files.push_back({"3D.KVA", "earrow.3d", 0, model3d_write(demo_box_model(2, 2, 32, "DOOR")), false});
     // The marker that shows where a charged jump will land.
     files.push_back({"3D.KVA", "jumper.3d", 0, model3d_write(demo_box_model(24, 2, 24, "LIFT")), false});

@@ -435,6 +435,22 @@ static std::vector<DemoNavNode> demo_l1_graph()
     return nodes;
 }
 
+// The den's ways: its four quarters round its centre, all one region.
+static std::vector<DemoNavNode> demo_den_graph()
+{
+    const DemoWayPoint points[] = {{256, 256}, {768, 256}, {768, 768}, {256, 768}, {512, 512}};
+    const u16 edges[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 4}, {2, 4}, {3, 4}};
+    std::vector<DemoNavNode> nodes;
+    for (const DemoWayPoint &p : points) nodes.push_back({p.x, 0, p.z, 0, DEMO_L1_REGION, 0, {}});
+    for (const auto &e : edges) {
+        f32 dx = nodes[e[0]].x - nodes[e[1]].x, dz = nodes[e[0]].z - nodes[e[1]].z;
+        u16 cost = (u16)std::lround(std::sqrt(dx * dx + dz * dz));
+        nodes[e[0]].links.push_back({cost, e[1]});
+        nodes[e[1]].links.push_back({cost, e[0]});
+    }
+    return nodes;
+}
+
 static std::vector<u8> bytes_of(const std::string &text)
 {
     return std::vector<u8>(text.begin(), text.end());
@@ -461,4 +477,5 @@ void demo_write_texts(DemoOutput *out)
     demo_write(out, "GAMEDATA/MG0_GEN.TXT", mgtxt_write(DEMO_MAGIC_GENERAL));
     demo_write(out, "GAMEDATA/MG2_SPC.TXT", mgtxt_write(DEMO_MAGIC_SPECIAL));
     demo_write(out, "GAMEDATA/l1.nav", navgraph_write(demo_l1_graph()));
+    demo_write(out, "GAMEDATA/l1den.nav", navgraph_write(demo_den_graph()));
 }

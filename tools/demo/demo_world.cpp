@@ -62,6 +62,7 @@ static const DemoTexture DEMO_TEXTURES[] = {
     {"water2.kvi", 32, 32, 1, 11, 6, PATTERN_WATER, 0, 0},
     {"torch.kvi", 16, 32, 2, 8, 9, PATTERN_FLAME, 4, 4},
     {"start.kvi", 8, 8, 1, 0, 0, PATTERN_CLEAR, 0, 0},  // the start marker's picture: see-through
+    {"monster1.kvi", 8, 8, 1, 0, 0, PATTERN_CLEAR, 0, 0},  // a spawn point's: see-through
     {"keeper.kvi", 24, 48, 1, 13, 14, PATTERN_PLANKS, 4, 0},
     // Spells in flight and their explosions by element (fire, cold,
     // poison, shock, magic), and the sparkle of a spell on oneself.
@@ -298,6 +299,7 @@ static constexpr i32 OP_MOVE = 261;
 static constexpr i32 STRU_DOOR_TARGET = 100;
 static constexpr i32 STRU_CARRIED_ITEM = 116;
 static constexpr i32 STRU_MODE = 122;
+static constexpr i32 STRU_SPAWN = 106;
 static constexpr i32 STRU_TALK_CODE = 108;
 static constexpr i32 STRU_FLOOR_ITEM = 105;
 static constexpr i32 STRU_TEXT_AT = 107;
@@ -378,6 +380,14 @@ struct DemoTalker {
     const char *code;
 };
 
+// A monster's spawn point: a "monster1" flat naming its creature kind
+// (kind + 1 in its first value) and the loot it holds.
+struct DemoSpawn {
+    Point pos;
+    i32 kind;
+    std::vector<DemoKv6Logic> loot;
+};
+
 struct DemoWorldLevel {
     const char *file;
     const char *room_model;
@@ -389,6 +399,7 @@ struct DemoWorldLevel {
     i32 water;
     std::vector<Point> start;  // a "start" flat: where the level is entered without an arrival point
     std::vector<DemoTalker> talkers;
+    std::vector<DemoSpawn> spawns;
 };
 
 static const std::vector<DemoWorldLevel> &demo_world_levels()
@@ -431,7 +442,24 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
          0,
          {{448, -100, 200}},
          // The gate keeper stands in the hall, to the east of the start.
-         {{{768, 0, 300}, "keeper", "kep"}}},
+         {{{768, 0, 300}, "keeper", "kep"}},
+         {}},
+        {"l1den.kv6",
+         "l1droom.3d",
+         {
+             // The den: one wide room where the creatures live.
+             {0, 0, 1024, 1024, 0, 320, "WALL", "FLOOR", "CEIL", {}},
+         },
+         {},
+         {},
+         {},
+         false,
+         0,
+         {{512, -100, 120}},
+         {},
+         // A Scamp straight ahead of the start guards arrows; a Skelk in the
+         // far corner holds a helmet.
+         {{{512, -10, 520}, 0, {held_item(10000, 22)}}, {{800, -10, 850}, 1, {held_item(10000, 24)}}}},
         {"l1store.kv6",
          "l1sroom.3d",
          {
@@ -455,6 +483,7 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
          false,
          0,
          {{256, -100, 80}},
+         {},
          {}},
         {"l1b.kv6",
          "l1broom.3d",
@@ -470,6 +499,7 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
          {{256, -160, 128}, {1400, -160, 384}},
          true,
          -48,
+         {},
          {},
          {}},
     };
@@ -500,6 +530,13 @@ static std::vector<u8> level_bytes(const DemoWorldLevel &w)
     for (const DemoTalker &t : w.talkers) {
         std::vector<u8> code(t.code, t.code + strlen(t.code) + 1);
         l.flats.push_back({id++, t.image, {t.pos[0], t.pos[1], t.pos[2]}, 256, 255, 0, {{"STRU", STRU_TALK_CODE, code, 0}}});
+    }
+    for (const DemoSpawn &m : w.spawns) {
+        std::vector<i32> values(13, 0);
+        values[0] = m.kind + 1;
+        std::vector<DemoKv6Logic> logic = {kv6_stru(STRU_SPAWN, values)};
+        logic.insert(logic.end(), m.loot.begin(), m.loot.end());
+        l.flats.push_back({id++, "monster1", {m.pos[0], m.pos[1], m.pos[2]}, 0, 0, 0, logic});
     }
     for (const DemoTorch &t : w.torches) {
         l.lights.push_back({id++, 1, {t.pos[0], t.pos[1] - 16, t.pos[2]}, 640, 220, {}});
