@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -19,9 +20,16 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (!run.error_occurred)
-                times_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        for (const Run &run : runs) {
+            if (run.error_occurred) continue;
+            // Named without the suffix that the way of measuring adds.
+            std::string name = run.benchmark_name();
+            for (const char *suffix : {"/process_time", "/real_time"}) {
+                size_t at = name.find(suffix);
+                if (at != std::string::npos) name.erase(at, strlen(suffix));
+            }
+            times_[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        }
     }
 
     void Finalize() override

@@ -14,6 +14,7 @@
 #include "gamedata/kva.h"
 #include "gamedata/resources.h"
 #include "kva_writer.h"
+#include "ratio_reporter.h"
 
 // A folder holding GAMEDATA with n loose files and TXT.KVA of n entries.
 static std::string make_install(int n)
@@ -89,4 +90,12 @@ static void BM_ArchiveFind(benchmark::State &state)
 }
 BENCHMARK(BM_ArchiveFind)->Arg(32)->Arg(2000)->ArgName("entries")->Unit(benchmark::kNanosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter({{"BM_ResourceRead/files:2000", "BM_ResourceRead/files:32"},
+                            {"BM_ArchiveFind/entries:2000", "BM_ArchiveFind/entries:32"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
