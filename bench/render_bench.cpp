@@ -229,6 +229,34 @@ static void BM_FrameLights(benchmark::State &state)
     scene_unload(&scene);
 }
 
+// Entering the level again: the load and its first frame, with the
+// programs of the run (bench/report.py runs it with the driver's shader
+// cache off, so nothing is compiled but what the renderer asks for).
+static void BM_LevelFirstFrame(benchmark::State &state)
+{
+    BenchGl &b = g_bench;
+    RenderSettings settings;
+    render_settings_default(&settings);
+    LevelScene scene{};
+    scene.programs = &b.programs;
+    auto enter = [&]() {
+        if (scene_load_level(&scene, b.res, &b.vfs, b.largest->file, b.largest, 0, &settings, nullptr, 0) !=
+            STATUS_OK)
+            return false;
+        Camera camera{0, 0, 0, 0, 0, 0.9272935f};
+        scene_start_position(&scene, -1, &camera);
+        render_draw_view_full(scene.renderer, &camera, &settings, BENCH_W, BENCH_H, 0);
+        finish_frame();
+        return true;
+    };
+    // Once before timing: the driver translates a program on its first
+    // draw, once for the run, as it does on the game's first level.
+    bool ok = enter();
+    for (auto _ : state)
+        if (!ok || !(ok = enter())) state.SkipWithError("level did not load");
+    scene_unload(&scene);
+}
+
 // The reference: a frame that only clears the window and swaps.
 static void BM_ClearSwap(benchmark::State &state)
 {
@@ -247,6 +275,7 @@ BENCHMARK(BM_MeshBuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RendererCreate)->Unit(benchmark::kMillisecond);
 // The CPU time is the whole process's, the GL driver's threads included: on
 // a software renderer it is the frame's work, whatever else the machine runs.
+BENCHMARK(BM_LevelFirstFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearSwap)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->ArgName("classic")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameLights)->Arg(8)->Arg(64)->ArgName("lights")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

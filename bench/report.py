@@ -66,6 +66,9 @@ def main():
     if os.environ.get("DISPLAY"):
         subprocess.run([os.path.join(bins, "render_bench"), "--benchmark_filter=Frame|ClearSwap",
                         "--benchmark_color=false"], env=env)
+        print("\n== entering the level again: its load and first frame, the driver's shader cache off")
+        subprocess.run([os.path.join(bins, "render_bench"), "--benchmark_filter=LevelFirstFrame",
+                        "--benchmark_color=false"], env=dict(env, MESA_SHADER_CACHE_DISABLE="true"))
     else:
         print("skipped: no display")
 
