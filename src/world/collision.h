@@ -15,9 +15,11 @@
 constexpr u32 COLLISION_MAX_CELLS_PER_SIDE = 2048;
 constexpr u64 COLLISION_MAX_CELLS = 1u << 20;  // cells of the whole grid
 // The grid's cell follows the density of the level's triangles (twice the
-// median triangle's width) within these limits.
+// median triangle's width) within these limits: finer for a dense mesh, and
+// no coarser than 256 for one of large faces, whose triangles then lie in
+// several cells but a query meets only those near it.
 constexpr f32 COLLISION_MIN_CELL = 32.0f;
-constexpr f32 COLLISION_MAX_CELL = 4096.0f;
+constexpr f32 COLLISION_MAX_CELL = 256.0f;
 
 struct CollisionTriangle {
     f32 a[3], b[3], c[3];
