@@ -25,6 +25,7 @@ const long HUD_FRAME = demo_colour(27, 22, 11);
 const long HEALTH = demo_colour(28, 4, 4);
 const long SPELL_POINTS = demo_colour(4, 10, 30);
 const long LEVELUP_PAGE = demo_colour(6, 9, 4);
+const long SPELL_BOOK = demo_colour(12, 9, 5);
 
 std::string screenshot(const TempDir &home, const std::vector<std::string> &extra)
 {
@@ -64,6 +65,20 @@ TEST(ScreensProgram, DivingShowsTheBreathBar)
     EXPECT_EQ(png_count_colour(dir.file("surface.png"), 0x00FF00, 600, 0, 20, 230), 0) << r.out;
     // Full air is a bar of 2 x endurance pixels, 7 wide, ending at y 220.
     EXPECT_GT(png_count_colour(dir.file("diving.png"), 0x00FF00, 600, 0, 20, 230), 7 * 60) << r.out;
+}
+
+// The top of the spell-point gauge is lit only while the points are full.
+TEST(ScreensProgram, AHotKeySetInTheSpellBookCasts)
+{
+    TempDir dir;
+    ProgramResult r = run_program("/bin/bash",
+                                  {VM_SOURCE_DIR "/tests/frontend/spellbook_e2e.sh", VM_PROGRAM_PATH, VM_DEMO_DIR, dir.path},
+                                  {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy"}, 280);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(png_pixel(dir.file("book.png"), 5, 470), SPELL_BOOK) << r.out;
+    EXPECT_NE(png_pixel(dir.file("closed.png"), 5, 470), SPELL_BOOK) << r.out;
+    EXPECT_EQ(png_pixel(dir.file("closed.png"), 205, 397), SPELL_POINTS) << r.out;
+    EXPECT_NE(png_pixel(dir.file("cast.png"), 205, 397), SPELL_POINTS) << r.out;
 }
 
 }  // namespace
