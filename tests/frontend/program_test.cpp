@@ -215,7 +215,7 @@ TEST(Program, ADamagedTitleTrackIsOneWarning)
         write_file(copy.file("MUSIC/Track06.ogg"), std::string(ogg.begin(), ogg.end()));
         std::string png = out.file("shot.png");
         ProgramResult r = run_velmorane({"--data", copy.path, "--no-intro", "--size", "64x64", "--screenshot", png},
-                                        home.path, {"SDL_AUDIO_DRIVER=dummy"}, 30);
+                                        home.path, {"SDL_AUDIO_DRIVER=dummy"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         const std::string warning = "cannot play the title music (MUSIC/Track06.ogg: ";
         size_t at = r.err.find(warning);

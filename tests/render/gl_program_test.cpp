@@ -508,7 +508,8 @@ TEST_F(GlPixelTest, FramesInColumnsShowEachFrame)
         glUniform4f(sprite_program.u_frame, rect[0], rect[1], rect[2], rect[3]);
         clear(0, 0, 0);
         glDrawArrays(GL_TRIANGLES, 0, 6);
-        const u8 *px = middle(read_pixels());
+        std::vector<u8> shown = read_pixels();
+        const u8 *px = middle(shown);
         for (u32 k = 0; k < 3; k++) EXPECT_EQ(px[k] > 200, k == f) << "frame " << f << " channel " << k;
     }
     glDeleteBuffers(1, &sprite_buffer);
