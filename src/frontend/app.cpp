@@ -73,7 +73,12 @@ static void app_shutdown()
     arena_free(&g_game.video_arena);
     sound_shutdown(&g_game.sound);
     play_world_free(&g_game.play);
-    talk_session_end(&g_game.talk);
+    talkscreen_end(&g_game.talkscreen, nullptr);
+    if (g_game.audio && g_game.voice) audio_voice_stop(g_game.audio, g_game.voice);
+    g_game.voice = 0;
+    arena_free(&g_game.voice_arena);
+    kva_close(g_game.waves_archive);
+    g_game.waves_archive = nullptr;
     inventory_screen_close(&g_game.inventory_screen);
     item_store_free(&g_game.items);
     monsters_free(&g_game.monsters);
@@ -118,8 +123,8 @@ static void startup_reset_records(const AppOptions *o)
     g_game.race_code = o->race ? o->race : "br";
     g_game.player_name = o->name ? o->name : "Adventurer";
     player_reset_defaults(&g_game.character);
-    // The story variables and the dialogue screen are reset here as their
-    // modules arrive.
+    talkscreen_reset(&g_game.talkscreen);
+    arena_init(&g_game.voice_arena, 0);
     panel_init(&g_game.panels);
     arena_init(&g_game.book_arena, 0);
     inventory_screen_reset(&g_game.inventory_screen);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/wav.h"
 #include "core/log.h"
 #include "core/strings.h"
 #include "frontend/game.h"
@@ -207,4 +208,85 @@ void context_build_items(ItemContext *ctx)
     ctx->book_text = context_book_text_cb;
     ctx->cast_item_spell = context_item_spell_cb;
     ctx->floor_item = g->inventory_floor_item;
+}
+
+// ---- the dialogue screen and the voice of its lines
+
+static constexpr u32 VOICE_NAME_MAX = 27;
+
+void context_voice_stop_cb(void *user)
+{
+    Game *g = (Game *)user;
+    if (g->audio && g->voice) audio_voice_stop(g->audio, g->voice);
+    g->voice = 0;
+}
+
+u8 context_voice_playing_cb(void *user)
+{
+    Game *g = (Game *)user;
+    return g->audio && g->voice ? audio_voice_is_playing(g->audio, g->voice) : 0;
+}
+
+// The voice's entry: its name up to the first blank, quotes skipped, in
+// upper case, with ".WAV".
+static void voice_entry_name(const char *name, char *out, u64 size)
+{
+    u32 n = 0;
+    char stem[VOICE_NAME_MAX + 1];
+    for (const char *p = name; *p && (u8)*p >= '!' && n < VOICE_NAME_MAX; p++) {
+        if (*p == '"') continue;
+        stem[n++] = *p >= 'a' && *p <= 'z' ? (char)(*p - 'a' + 'A') : *p;
+    }
+    stem[n] = 0;
+    snprintf(out, size, "%s.WAV", stem);
+}
+
+u8 context_voice_play_cb(void *user, const char *name)
+{
+    Game *g = (Game *)user;
+    if (!g->audio) {
+        g->voice = 0;
+        return 0;
+    }
+    context_voice_stop_cb(user);
+    if (!g->waves_tried) {
+        g->waves_tried = 1;
+        if (kva_open_path(&g->vfs, "WAVES.KVA", &g->waves_archive) != STATUS_OK) g->waves_archive = nullptr;
+    }
+    if (!g->waves_archive || !name) return 0;
+    char entry_name[VOICE_NAME_MAX + 8];
+    voice_entry_name(name, entry_name, sizeof entry_name);
+    const KvaEntry *entry = kva_find_name(g->waves_archive, entry_name);
+    if (!entry) return 0;
+    arena_free(&g->voice_arena);
+    arena_init(&g->voice_arena, 0);
+    u8 *bytes = nullptr;
+    u64 length = 0;
+    WavSound wav;
+    if (kva_read(g->waves_archive, entry, &g->voice_arena, &bytes, &length) != STATUS_OK ||
+        wav_parse(bytes, length, &wav) != STATUS_OK)
+        return 0;
+    SampleFormat format{wav.bits, wav.channels, (i32)wav.rate};
+    g->voice = audio_play_sample(g->audio, wav.data, wav.byte_length, &format, g->sound.effects_volume, 0, 0);
+    return g->voice != 0;
+}
+
+void context_build_dialogue(DialogueContext *ctx)
+{
+    memset(ctx, 0, sizeof *ctx);
+    ctx->overlay = g_game.overlay;
+    ctx->picture = g_game.picture;
+    for (u32 i = 0; i < TALKSCREEN_FONTS && i < GAME_FONT_COUNT; i++)
+        ctx->fonts[i] = g_game.font_loaded[i] ? &g_game.fonts[i] : nullptr;
+    ctx->resources = g_game.resources;
+    ctx->messages = &g_game.messages;
+    ctx->txt_archive = g_game.txt_archive;
+    ctx->flc_archive = g_game.flc_archive;
+    ctx->ticks_ms = SDL_GetTicks();
+    ctx->rng = &g_game.rng;
+    ctx->user = &g_game;
+    ctx->post_message = messages_post_cb_dialogue;
+    ctx->voice_play = context_voice_play_cb;
+    ctx->voice_playing = context_voice_playing_cb;
+    ctx->voice_stop = context_voice_stop_cb;
 }

@@ -18,6 +18,7 @@
 #include "frontend/panels.h"
 #include "frontend/spellbook_screen.h"
 #include "frontend/savescreen.h"
+#include "frontend/talk_screen.h"
 
 constexpr u32 INVENTORY_IMAGE_COUNT = 8;  // filt00..05, point0, point1
 
@@ -79,3 +80,9 @@ const Image *context_image_cb(void *user, const char *name);
 const u8 *context_book_text_cb(void *user, i32 number, u64 *length);
 void context_item_spell_cb(void *user, i32 spell);
 void context_build_items(ItemContext *ctx);
+// The dialogue screen's context: fonts, archives, the clock and the voice.
+void context_build_dialogue(DialogueContext *ctx);
+// The voice of a conversation's line, from WAVES.KVA (opened on first use).
+u8 context_voice_play_cb(void *user, const char *name);
+u8 context_voice_playing_cb(void *user);
+void context_voice_stop_cb(void *user);

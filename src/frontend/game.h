@@ -11,6 +11,7 @@
 #include "frontend/controls.h"
 #include "frontend/hud.h"
 #include "frontend/spellbook_screen.h"
+#include "frontend/talk_screen.h"
 #include "frontend/creation.h"
 #include "frontend/pacing.h"
 #include "frontend/panels.h"
@@ -108,7 +109,13 @@ struct Game {
     Camera camera;              // the viewpoint of the 3-D view
     RenderSettings render_settings;  // the render switches
     PlayWorld play;             // the world of the level in play: body, controllers, collision, kept levels
-    TalkSession talk;           // the conversation the dialogue screen shows
+    TalkscreenState talkscreen; // the dialogue screen and the conversation it shows
+    // The voice of the line being spoken: WAVES.KVA opened once, the line's
+    // file and the voice playing it.
+    KvaArchive *waves_archive;
+    u8 waves_tried;
+    Arena voice_arena;
+    VoiceHandle voice;
     Character character;        // the player's character
     ItemStore items;            // the current level's items, the player's among them
     InventoryScreen inventory_screen;

@@ -11,6 +11,7 @@
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/modes.h"
+#include "frontend/play_dialogue.h"
 #include "frontend/play_overlay.h"
 #include "frontend/savegame_game.h"
 #include "frontend/title_screen.h"
@@ -183,6 +184,12 @@ static bool play_screens_frame(int w, int h, f64 t)
         g_game.overlay_dirty = 1;
         return true;
     }
+    if (play_dialogue_frame(w, h)) {
+        draw_messages();
+        overlay_present(g_game.overlay, w, h);
+        g_game.overlay_dirty = 1;
+        return true;
+    }
     if (g_game.spellbook_screen.open && g_game.panels.state == PANEL_NONE) {
         // The world waits while a spell is chosen, as behind every screen.
         play_clock_stop(&g_game.play);
@@ -245,6 +252,7 @@ static void play_frame(f64 dt)
     context_mark_automap_seen();
     play_world_to_renderer();
     play_teleport_map_request();
+    play_dialogue_monster_request();
     if (g_game.play.overlay_dirty) {
         g_game.overlay_dirty = 1;
         g_game.play.overlay_dirty = 0;
@@ -611,14 +619,18 @@ void event_dispatch(const SDL_Event *e)
         break;
     case GAME_MODE_PLAY:
         // The open screens take their events first (the inventory, the
-        // save screen, the panel page, the spell book; dialogue and the
-        // teleport map join as they arrive); then the play controls.
+        // save screen, the dialogue, the panel page, the teleport map, the
+        // spell book); then the play controls.
         if (g_game.inventory_screen.open) {
             inventory_event(e);
             break;
         }
         if (g_game.savescreen.open) {
             savescreen_event(e);
+            break;
+        }
+        if (play_dialogue_open()) {
+            play_dialogue_event(e);
             break;
         }
         if (g_game.panels.state != PANEL_NONE) {
@@ -702,7 +714,8 @@ void main_loop_run()
         }
 
         play_cursor_arrow_update(g_game.panels.state != PANEL_NONE || g_game.spellbook_screen.open ||
-                                 g_game.inventory_screen.open || g_game.savescreen.open || g_game.teleport_map_open);
+                                 g_game.inventory_screen.open || g_game.savescreen.open || g_game.teleport_map_open ||
+                                 play_dialogue_open());
 
         switch (g_game.mode) {
         case GAME_MODE_VIDEO:

@@ -8,6 +8,7 @@
 #include "core/strings.h"
 #include "frontend/context.h"
 #include "frontend/game.h"
+#include "frontend/play_dialogue.h"
 #include "world/levelup.h"
 
 void mode_leave()
@@ -33,10 +34,14 @@ void mode_leave()
         break;
     case GAME_MODE_PLAY:
         inventory_screen_close(&g_game.inventory_screen);
-        // The other open screens (dialogue, save screen, spell book,
-        // teleport map) are closed here once they exist. The world's part
-        // goes before the scene it points into; its clock stands still.
-        talk_session_end(&g_game.talk);
+        // The other open screens (save screen, spell book, teleport map)
+        // are closed here once they exist. The world's part goes before the
+        // scene it points into; its clock stands still.
+        {
+            DialogueContext ctx;
+            context_build_dialogue(&ctx);
+            talkscreen_end(&g_game.talkscreen, &ctx);
+        }
         g_game.spellbook_screen.open = 0;
         g_game.teleport_map_open = 0;
         play_level_end(&g_game.play);
@@ -142,21 +147,10 @@ static void play_sound(void *, i32 sound, u32 owner, const f32 position[3])
     sound_play(&g_game.sound, (u32)sound, owner, position, listener, g_game.camera.yaw);
 }
 
-// A conversation with a thing in play: a one-line answer is posted; an
-// opened conversation stays in the game's talk session for the dialogue.
+// A conversation with a thing in play: the dialogue screen.
 static void play_start_talk(void *, const TalkSpeaker *speaker, i32 speaker_id, u32 kind, u32 index)
 {
-    if (!g_game.txt_archive) return;
-    story_vars_from_inventory(&g_game.play.story, g_game.female, nullptr, nullptr);
-    char reply[512];
-    DialogueStart r = talk_session_start(&g_game.talk, g_game.txt_archive, &g_game.play.story,
-                                         &g_game.play.talk_codes.creatures, speaker, speaker_id, g_game.female,
-                                         &g_game.rng, reply, sizeof reply);
-    if (r == DIALOGUE_ONE_LINE && reply[0]) game_post_message(reply);
-    if (r == DIALOGUE_OPEN) {
-        g_game.talk.thing_kind = kind;
-        g_game.talk.thing_index = index;
-    }
+    play_dialogue_start(speaker, speaker_id, kind, index);
 }
 
 void inventory_screen_open(u64 place, i32 item)

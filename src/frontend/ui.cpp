@@ -1,5 +1,7 @@
 #include "frontend/ui.h"
 
+#include "render/overlay.h"
+
 bool ui_region_contains(const UiRegion *r, i32 x, i32 y)
 {
     return x >= r->x0 && x <= r->x1 && y >= r->y0 && y <= r->y1;
@@ -15,4 +17,68 @@ i32 ui_region_at(const UiRegion *regions, u32 count, i32 x, i32 y)
 const Image *ui_image(ResourceManager *resources, const char *name)
 {
     return resources ? res_get_image_first(resources, name) : nullptr;
+}
+
+static constexpr u32 WRAP_TEXT_MAX = 2047;
+static constexpr u32 WRAP_LINE_MAX = 255;
+
+// The game's typographic bytes as the fonts hold them.
+static char wrap_map(u8 b)
+{
+    switch (b) {
+    case 145: case 146: return '\'';
+    case 147: case 148: return '"';
+    case 150: case 151: return '-';
+    case 233: return (char)130;
+    default: return b >= 128 ? '?' : (char)b;
+    }
+}
+
+i32 ui_text_wrapped(Overlay *overlay, const Font *font, const char *text, i32 x, i32 y, i32 width)
+{
+    if (!font || !text) return y;
+    char mapped[WRAP_TEXT_MAX + 1];
+    u32 n = 0;
+    for (; text[n] && n < WRAP_TEXT_MAX; n++) mapped[n] = wrap_map((u8)text[n]);
+    mapped[n] = 0;
+    const i32 line_h = overlay_text_line_height(font);
+    i32 last = y;
+    u32 i = 0;
+    while (i < n) {
+        char line[WRAP_LINE_MAX + 1];
+        u32 len = 0, blank = 0;
+        bool has_blank = false;
+        i32 sum = 0;
+        u32 next = i;
+        for (;;) {
+            if (next >= n) break;
+            char ch = mapped[next];
+            if (ch == '$') {
+                next++;
+                break;
+            }
+            i32 adv = overlay_text_char_advance(font, (u8)ch);
+            if ((sum + adv > width && len > 0) || len == WRAP_LINE_MAX) {
+                // The line breaks at its last blank, which is dropped.
+                if (has_blank) {
+                    next = i + blank + 1;
+                    len = blank;
+                }
+                break;
+            }
+            if (ch == ' ') {
+                blank = len;
+                has_blank = true;
+            }
+            line[len++] = ch;
+            sum += adv;
+            next++;
+        }
+        line[len] = 0;
+        if (overlay) overlay_text_draw(overlay, font, x - overlay_text_width(font, line) / 2, y, line);
+        last = y;
+        y += line_h;
+        i = next;
+    }
+    return last;
 }

@@ -391,6 +391,13 @@ i32 play_talk_flat_on_ray(const PlayWorld *world, f32 *distance);
 // when no talking flat is in view.
 bool play_use_talking_flat(PlayWorld *world);
 void play_thing_position(const PlayWorld *world, u32 kind, u32 index, f32 out[3]);
+// A controller worked as by the Use action (code 16 now): its sounds
+// played, the player put where it carried him.
+void play_controller_use(PlayWorld *world, i32 controller);
+// play_talk_actions.cpp: a chosen reply's actions carried out on the world
+// with the speaker (ThingKind and index); true when one asked for a video,
+// which ends the talk.
+bool play_talk_actions(PlayWorld *world, u32 kind, u32 index, const DialogueAction *actions, u32 count);
 // Where a playing sound's owner is now, for the sound system to follow a
 // moving door or lift: user is the PlayWorld. Writes the position and gives
 // 1 for a controller of the level; 0, with position untouched, for any other

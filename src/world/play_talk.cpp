@@ -19,20 +19,30 @@ void play_talk_start(PlayWorld *w, u32 kind, u32 index)
     const LevelObjectState *o = &w->objects;
     const char *code = nullptr;
     i32 speaker_id = 0;
+    i32 creature = -1;
     if (kind == THING_OBJECT && index < level->object_count && o->talk_code) {
         code = o->talk_code[index];
         speaker_id = level->objects[index].id;
     } else if (kind == THING_FLAT && index < level->flat_count && o->flat_talk_code) {
         code = o->flat_talk_code[index];
         speaker_id = level->flats[index].id;
+    } else if (kind == THING_MONSTER && w->monsters && index < w->monsters->count) {
+        // A monster speaks through its spawn point's talk code, else as its
+        // creature kind.
+        const MonsterSystem *ms = w->monsters;
+        const Monster *m = &ms->monsters[index];
+        creature = (i32)m->kind;
+        if (m->spawn_point >= 0 && (u32)m->spawn_point < ms->spawn_count) {
+            const SpawnPoint *sp = &ms->spawn_points[m->spawn_point];
+            code = sp->talk_code;
+            if (sp->flat < level->flat_count) speaker_id = level->flats[sp->flat].id;
+        }
     } else {
-        // A monster speaks through its spawn point's talk data or its
-        // creature code once monsters exist.
         return;
     }
     u32 stage = w->campaign_entry ? levels_txt_music_section(w->campaign_entry) : 1;
     TalkSpeaker speaker;
-    if (!talk_speaker_find(&w->talk_codes, code, -1, stage, &speaker)) return;
+    if (!talk_speaker_find(&w->talk_codes, code, creature, stage, &speaker)) return;
     if (w->hooks.start_talk) w->hooks.start_talk(w->hooks.user, &speaker, speaker_id, kind, index);
 }
 
@@ -74,6 +84,28 @@ i32 play_talk_flat_on_ray(const PlayWorld *w, f32 *distance)
     return best;
 }
 
+void play_controller_use(PlayWorld *w, i32 c)
+{
+    ControllerSet *cs = &w->controllers;
+    if (c < 0 || (u32)c >= cs->count) return;
+    cs->player[0] = w->body.x;
+    cs->player[1] = w->body.y;
+    cs->player[2] = w->body.z;
+    ControllerSounds sounds{};
+    controller_trigger(cs, c, CONTROLLER_OP_USE, play_now(w), &sounds);
+    for (u32 i = 0; i < sounds.count && i < CONTROLLER_SOUND_MAX; i++) {
+        u32 k = sounds.controller[i];
+        if (k < cs->count && w->hooks.play_sound)
+            w->hooks.play_sound(w->hooks.user, sounds.sound[i], OWNER_CONTROLLER | k, cs->controllers[k].position);
+    }
+    if (sounds.player_moved) {
+        w->body.x = cs->player[0];
+        w->body.y = cs->player[1];
+        w->body.z = cs->player[2];
+        w->body.vertical_speed = 0;
+    }
+}
+
 bool play_use_talking_flat(PlayWorld *w)
 {
     f32 t = 0;
@@ -84,25 +116,7 @@ bool play_use_talking_flat(PlayWorld *w)
         return true;
     }
     i32 c = controller_find(&w->controllers, CONTROLLER_KIND_FLAT, (u32)flat);
-    if (c >= 0) {
-        ControllerSet *cs = &w->controllers;
-        cs->player[0] = w->body.x;
-        cs->player[1] = w->body.y;
-        cs->player[2] = w->body.z;
-        ControllerSounds sounds{};
-        controller_trigger(cs, c, CONTROLLER_OP_USE, play_now(w), &sounds);
-        for (u32 i = 0; i < sounds.count && i < CONTROLLER_SOUND_MAX; i++) {
-            u32 k = sounds.controller[i];
-            if (k < cs->count && w->hooks.play_sound)
-                w->hooks.play_sound(w->hooks.user, sounds.sound[i], OWNER_CONTROLLER | k, cs->controllers[k].position);
-        }
-        if (sounds.player_moved) {
-            w->body.x = cs->player[0];
-            w->body.y = cs->player[1];
-            w->body.z = cs->player[2];
-            w->body.vertical_speed = 0;
-        }
-    }
+    if (c >= 0) play_controller_use(w, c);
     play_talk_start(w, THING_FLAT, (u32)flat);
     return true;
 }

@@ -147,8 +147,9 @@ void play_thing_remove(PlayWorld *w, u32 kind, u32 index)
     } else if (kind == THING_FLAT && index < s->level.flat_count) {
         if (s->renderer) render_show_level_sprite(s->renderer, index, 0);
         if (w->objects.flat_gone) w->objects.flat_gone[index] = 1;
+    } else if (kind == THING_MONSTER && w->monsters && index < w->monsters->count) {
+        w->monsters->monsters[index].removed = 1;
     }
-    // A monster gets its removed mark here once monsters exist.
 }
 
 void play_thing_position(const PlayWorld *w, u32 kind, u32 index, f32 out[3])
@@ -157,6 +158,13 @@ void play_thing_position(const PlayWorld *w, u32 kind, u32 index, f32 out[3])
     const i32 *pos = nullptr;
     if (kind == THING_OBJECT && index < level->object_count) pos = level->objects[index].pos;
     if (kind == THING_FLAT && index < level->flat_count) pos = level->flats[index].pos;
+    if (kind == THING_MONSTER && w->monsters && index < w->monsters->count) {
+        const Body *b = &w->monsters->monsters[index].body;
+        out[0] = b->x;
+        out[1] = b->y;
+        out[2] = b->z;
+        return;
+    }
     if (pos) {
         for (int k = 0; k < 3; k++) out[k] = (f32)pos[k];
     } else {

@@ -338,6 +338,21 @@ Canvas teleport_map()
     return c;
 }
 
+// The dialogue's frame: the talking head shows through the hole at the
+// left; the line stands in the top band, the replies on the right, the
+// history between the arrows at the bottom, Exit in the corner.
+Canvas talk_cover()
+{
+    Canvas c = page("covr00", PANEL);
+    c.fill(0, 60, 319, 379, INK);
+    c.frame(0, 59, 320, 380, FRAME);
+    c.fill(324, 90, 635, 376, PARCHMENT);
+    c.button(537, 386, 558, 427);
+    c.button(537, 432, 558, 472);
+    c.button(584, 425, 631, 474);
+    return c;
+}
+
 // The save and load screen: ten dark wells where the slots' pictures go,
 // the name line, OK and Exit; a banner for each mode and the selection frame.
 Canvas save_load_page()
@@ -411,6 +426,7 @@ std::vector<DemoArchiveFile> demo_screen_entries()
     images.push_back(sheet("cscr01", SHEET_LEVELUP));
     images.push_back(teleport_map());
     images.push_back(save_load_page());
+    images.push_back(talk_cover());
     images.push_back(mode_banner("save", REDDISH));
     images.push_back(mode_banner("load", BAR));
     images.push_back(selection_frame());

@@ -42,6 +42,18 @@ static const DemoSound DEMO_SOUNDS[] = {
 
 // Voice lines of the talking heads, named as the conversations name them.
 static const char *const DEMO_VOICE_LINES[] = {"WELCOME.WAV", "FAREWELL.WAV", "WARDEN1.WAV"};
+// The gate keeper's lines, named by the rows of his text table: a murmur
+// of syllables some seconds long, so his head talks while it plays.
+struct DemoSpokenLine {
+    const char *name;
+    f64 seconds;
+    f64 pitch;  // Hz
+};
+static const DemoSpokenLine DEMO_KEEPER_LINES[] = {
+    {"KP001.WAV", 3.0, 120}, {"KP002.WAV", 2.5, 125}, {"KP003.WAV", 3.0, 115},
+    {"KP004.WAV", 1.5, 130}, {"KP005.WAV", 2.0, 140}, {"KP006.WAV", 2.0, 118},
+    {"KP007.WAV", 2.0, 122}, {"KP020.WAV", 2.0, 110},
+};
 
 struct DemoTrack {
     u32 number;             // "MUSIC/Track%02d.ogg"
@@ -111,6 +123,17 @@ std::vector<DemoArchiveFile> demo_sound_entries()
     for (const char *name : DEMO_VOICE_LINES) {
         std::vector<i16> line = chirp(EFFECT_RATE, EFFECT_RATE, 180.0 + 40 * i++);
         files.push_back({"WAVES.KVA", name, 0, encode(line, 16, 1), false});
+    }
+    for (const DemoSpokenLine &l : DEMO_KEEPER_LINES) {
+        u32 frames = (u32)(l.seconds * EFFECT_RATE);
+        std::vector<i16> murmur(frames);
+        for (u32 k = 0; k < frames; k++) {
+            f64 t = (f64)k / EFFECT_RATE;
+            f64 syllable = std::fabs(std::sin(M_PI * t * 4.0));
+            f64 voice = std::sin(2 * M_PI * l.pitch * t) + 0.5 * std::sin(2 * M_PI * l.pitch * 2.01 * t);
+            murmur[k] = (i16)std::lround(7000.0 * syllable * voice);
+        }
+        files.push_back({"WAVES.KVA", l.name, 0, encode(murmur, 16, 1), l.seconds > 2.5});
     }
     return files;
 }

@@ -330,7 +330,7 @@ static DemoTalkRow reply(const char *id, const char *parent, const char *c1, con
 // The gate keeper "kep", a flat: his control table opens by the story so far
 // (AskedPass and KeyGiven become his own locals; Dagger and PCFemale are the
 // game's flags); his replies give and take items, hurt, link to the cellar
-// door, end the game and send him away.
+// door, end the game and send him away (at once or a little later).
 static const std::vector<DemoTalkRow> DEMO_KEEPER_CONTROL = {
     {"", "talkcheck"},
     {"", "&KeyGiven", "KP020"},
@@ -361,12 +361,13 @@ static const std::vector<DemoTalkRow> DEMO_KEEPER_TEXT = {
     reply("KP005a", "KP005", "", "", "", "Then take this bread.", "end", "DROP_34 AND TAKE_32_10000"),
     reply("KP005b", "KP005", "", "", "", "Then you die.", "end", "KILL AND ENDFRAME_1058"),
     node("KP006", "Here, and mind the water."),
-    reply("KP006a", "KP006", "", "", "", "Thank you.", "end", "TELEPORT_3"),
+    reply("KP006a", "KP006", "", "", "", "Thank you.", "end"),
     node("KP007", "Take it, then be gone."),
-    reply("KP007a", "KP007", "", "", "", "Thank you.", "end", "TELEPORT_0"),
+    reply("KP007a", "KP007", "", "", "", "Thank you.", "end"),
     node("KP010", "[[Back again? The key, traveller, the key.]]"),
     node("KP020", "You have your torch. Now go."),
-    reply("KP020a", "KP020", "", "", "", "Going.", "end"),
+    reply("KP020a", "KP020", "", "", "", "Going.", "end", "TELEPORT_3"),
+    reply("KP020b", "KP020", "", "", "", "Go yourself.", "end", "TELEPORT_0"),
 };
 
 // The Skelk's talk ("sk1"), found through its creature code: it opens by

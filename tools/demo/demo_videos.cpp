@@ -195,12 +195,14 @@ std::vector<u8> keeper_head(bool talking, u32 variant)
         Canvas c{w, h, std::vector<u8>(w * h)};
         for (u32 y = 0; y < h; y++)
             for (u32 x = 0; x < w; x++) c.px[y * w + x] = (u8)(1 + (y * 6 / h));
-        fill_disc(&c, 160, 120, 80, 16, 16);
-        bool blink = !talking && (f % 10 == 4 || f % 10 == 5);
-        fill_rect(&c, 125, 95, 18, blink ? 2 : 10, 40);
-        fill_rect(&c, 177, 95, 18, blink ? 2 : 10, 40);
-        u32 open = talking ? (u32)(std::fabs(std::sin((f + variant) * 0.9)) * 14) + 2 : 3;
-        fill_rect(&c, 140, 160 - (i32)open / 2, 40, (i32)open, 41);
+        // The face sits in the left quarter: the dialogue's frame shows the
+        // picture's left half through its hole.
+        fill_disc(&c, 80, 110, 60, 16, 16);
+        bool blink = !talking && ((f + variant) % 10 == 4 || (f + variant) % 10 == 5);
+        fill_rect(&c, 52, 90, 14, blink ? 2 : 8, 40);
+        fill_rect(&c, 94, 90, 14, blink ? 2 : 8, 40);
+        u32 open = talking ? (u32)(std::fabs(std::sin((f + variant) * 0.9)) * 12) + 2 : 3;
+        fill_rect(&c, 65, 140 - (i32)open / 2, 30, (i32)open, 41);
         FlcWriterFrame frame;
         frame.pixels = c.px;
         if (f == 0) {
@@ -258,6 +260,9 @@ std::vector<DemoArchiveFile> demo_talking_head_entries()
     return {
         {"FLC.KVA", "KETALK00.FLC", 0, keeper_head(true, 0), false},
         {"FLC.KVA", "KETALK01.FLC", 0, keeper_head(true, 3), true},
+        {"FLC.KVA", "KETALK02.FLC", 0, keeper_head(true, 5), false},
+        {"FLC.KVA", "KETALK03.FLC", 0, keeper_head(true, 7), true},
         {"FLC.KVA", "KEWAIT00.FLC", 0, keeper_head(false, 0), true},
+        {"FLC.KVA", "KEWAIT01.FLC", 0, keeper_head(false, 2), false},
     };
 }

@@ -485,6 +485,28 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
          {{256, -100, 80}},
          {},
          {}},
+        {"lodge.kv6",
+         "lodgeroom.3d",
+         {
+             // The keeper's lodge: the keeper stands straight ahead of the
+             // start, in reach of a word.
+             {0, 0, 512, 512, 0, 256, "WALL", "FLOOR", "CEIL", {}},
+         },
+         {
+             {"step.3d", {40, 0, 40}, 0, {}},
+             {"step.3d", {472, 0, 40}, 0, {}},
+             {"step.3d", {40, 0, 472}, 0, {}},
+             {"step.3d", {472, 0, 472}, 0, {}},
+             // Level id 6, as the cellar door of the gatehouse: the door
+             // his talk opens.
+             {"door.3d", {504, 0, 256}, 512, sliding_door()},
+         },
+         {{{256, -140, 500}}},
+         {},
+         false,
+         0,
+         {{256, -100, 80}},
+         {{{256, 0, 220}, "keeper", "kep"}}},
         {"l1b.kv6",
          "l1broom.3d",
          {

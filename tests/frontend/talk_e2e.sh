@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# A conversation in the real program, on a display of its own, its voice to
+# SDL's disk audio driver: the demo's keeper stands ahead of the start of
+# his lodge. Use opens the talk (two pictures some frames apart, the head
+# moving between them); a click on the first reply and the keys 1 and 2
+# lead to the torch he gives; Exit ends the talk and the inventory shows
+# what is carried; a second Use finds him talking of the torch.
+# Usage: talk_e2e.sh PROGRAM DEMO_DIR OUT_DIR
+set -u
+program="$1" demo="$2" out="$3"
+
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
+if ! start_virtual_display "$out"; then
+    echo "no display"
+    exit 1
+fi
+xvfb=$xvfb_pid
+shot() {
+    timeout -s KILL 20 xwd -silent -id "$wid" >"$1.xwd" && timeout -s KILL 20 convert "xwd:$1.xwd" "$1"
+}
+# A part of the window (WxH+X+Y) as a checksum.
+part() {
+    timeout -s KILL 20 xwd -silent -id "$wid" | convert xwd:- -crop "$1" rgb:- | md5sum
+}
+HOLE=300x300+10+70      # the head's hole in the dialogue's frame
+TOP=640x40+0+0          # the spoken line
+BOX=300x170+330+200     # the replies' box, or the view behind it
+ROW=84x52+326+118       # the inventory's first carried row, or the view
+# Waits (at most 20 s) until a part of the window changes from what it
+# was; a loaded machine draws slowly, so no fixed pause would do.
+until_changed() {
+    local geometry="$1" before="$2"
+    for _ in $(seq 100); do
+        [ "$(part "$geometry")" != "$before" ] && break
+        sleep 0.2
+    done
+    sleep 0.3
+}
+# An injected key or click (xdotool's words), then the wait for a part.
+act() {
+    local geometry="$1" before
+    shift
+    before="$(part "$geometry")"
+    xdotool windowfocus --sync "$wid"
+    xdotool "$@"
+    until_changed "$geometry" "$before"
+}
+
+SDL_AUDIO_DRIVER=disk SDL_AUDIO_DISK_OUTPUT_FILE="$out/voice.raw" SDL_AUDIO_DISK_TIMESCALE=1 \
+    "$program" --data "$demo" --level lodge.kv6 --size 640x480 >"$out/stdout.txt" 2>"$out/stderr.txt" &
+pid=$!
+(
+    trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+    sleep 240 &
+    nap=$!
+    wait "$nap"
+    kill -KILL "$pid" 2>/dev/null
+) &
+watchdog=$!
+wid="$(timeout -s KILL 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmorane' | head -n 1)"
+if [ -z "$wid" ]; then
+    echo "no window"
+    kill -KILL "$pid" 2>/dev/null
+    kill "$watchdog" "$xvfb" 2>/dev/null
+    exit 1
+fi
+for _ in $(seq 300); do
+    case "$(xdotool getwindowname "$wid")" in "Velmorane - "*) break ;; esac
+    sleep 0.1
+done
+sleep 1
+shot "$out/play.png"
+# What the level sounded like before anyone spoke.
+stat -c %s "$out/voice.raw" >"$out/before_talk.txt" 2>/dev/null
+act "$BOX" key e
+shot "$out/head1.png"
+# Some frames later the head has moved.
+until_changed "$HOLE" "$(part "$HOLE")"
+shot "$out/head2.png"
+act "$TOP" mousemove --window "$wid" 480 104 click 1   # "Who are you?"
+shot "$out/reply.png"
+act "$TOP" key 1        # "Then let me through."
+act "$TOP" key 2        # "Lend me a torch": he gives it
+act "$TOP" key 1        # "Thank you.": the talk is over
+shot "$out/over.png"
+act "$BOX" mousemove --window "$wid" 607 449 click 1   # Exit
+act "$ROW" key i
+shot "$out/carried.png"
+act "$ROW" key Escape
+act "$BOX" key e
+shot "$out/again.png"
+kill -KILL "$pid" 2>/dev/null
+kill "$watchdog" 2>/dev/null
+wait "$pid" 2>/dev/null
+kill "$xvfb" 2>/dev/null
+wait "$xvfb" 2>/dev/null
+echo "--- stderr"
+cat "$out/stderr.txt"
+exit 0
