@@ -506,7 +506,8 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
          false,
          0,
          {{256, -100, 80}},
-         {{{256, 0, 220}, "keeper", "kep"}}},
+         {{{256, 0, 220}, "keeper", "kep"}},
+         {}},
         {"l1b.kv6",
          "l1broom.3d",
          {
