@@ -11,6 +11,7 @@
 #include "frontend/context.h"
 #include "frontend/game.h"
 #include "frontend/modes.h"
+#include "frontend/oldsave_game.h"
 #include "frontend/savescreen.h"
 #include "render/gl.h"
 #include "saves/savegame.h"
@@ -214,14 +215,17 @@ int savegame_load(const char *text)
     u8 *bytes = nullptr;
     u64 length = 0;
     Status st = STATUS_NOT_FOUND;
+    bool old = false;
     if (path_is_file(path)) {
         st = file_read_all(path, &arena, &bytes, &length);
     } else if (path_is_dir(path)) {
         if (save_read_in_folder(path, "GAME.KVS", &arena, &bytes, &length)) st = STATUS_OK;
-        else if (save_read_in_folder(path, "SAVETREE.DAT", &arena, &bytes, &length)) st = STATUS_UNSUPPORTED;
+        else if (save_read_in_folder(path, "SAVETREE.DAT", &arena, &bytes, &length)) st = STATUS_OK, old = true;
     }
     char error[SAVE_ERROR_SIZE] = "";
-    if (st == STATUS_OK) {
+    if (st == STATUS_OK && old) {
+        st = oldsave_game_stage(path, bytes, length, read_level_cb, &arena, &g_load_staging);
+    } else if (st == STATUS_OK) {
         st = savegame_read((const char *)bytes, length, spell_table(), &LOOKUPS, &arena, &g_load_staging, error);
         if (st == STATUS_MALFORMED_DATA) fprintf(stderr, "velmorane: %s: %s\n", path, error);
     }

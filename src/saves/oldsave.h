@@ -11,6 +11,8 @@
 #include "gamedata/mgtxt.h"
 
 #include "saves/classdef.h"
+#include "saves/savegame.h"
+#include "world/levelset.h"
 
 // ---- oldsave_stream.cpp: the record stream, SAVETREE.DAT, SAVEVARS.DAT
 
@@ -232,3 +234,19 @@ void oldsave_item_desc_from_record(const OldItem *old, ItemDesc *desc);
 // magic-item block when a definition is given.
 void oldsave_item_record_build(const u8 *type_record, const ItemDesc *desc, const MagicItemDef *magic,
                                u8 payload[OLD_ITEM_PAYLOAD]);
+
+// ---- oldsave_import.cpp: an old saved game into a SaveState
+
+// Where SAVEVARS.DAT keeps the stage and the clock is not known, so an old
+// save plays on in a new game's: the first stage, the clock at 0.
+constexpr u32 OLDSAVE_LEVEL_NUMBER = 1;
+
+// The old save's tree and variables into the state (cleared first), whose
+// arrays live in the arena. set (may be null): the saved main level with the
+// levels its doors lead to, which places the player in an interior and
+// sorts records into their levels; without it everything is the current
+// level's. spells (may be null): the installed game's table.
+// STATUS_MALFORMED_DATA when the tree has no character record;
+// STATUS_OUT_OF_MEMORY when an array cannot be had.
+Status oldsave_import(const OldsaveTree *tree, const OldsaveVars *vars, const LevelSet *set, const SpellRecord *spells,
+                      Arena *arena, SaveState *state);

@@ -1,0 +1,234 @@
+// The original game's saves into the staging record: saves written by an
+// independent writer (tests/saves/oldsave_writer.py) from the record layout,
+// imported and checked field by field, and damaged ones refused at the
+// stage that finds the fault.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "saves/oldsave.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct OldSave {
+    std::string tree, vars;
+};
+
+OldSave write_old_save(const TempDir &dir, const std::string &json)
+{
+    write_file(dir.file("save.json"), json);
+    ProgramResult r = run_program(
+        "/usr/bin/python3", {VM_SOURCE_DIR "/tests/saves/oldsave_writer.py", dir.file("save.json"), dir.file("SAVE4")},
+        {}, 60);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return {read_file(dir.file("SAVE4/SAVETREE.DAT")), read_file(dir.file("SAVE4/SAVEVARS.DAT"))};
+}
+
+// Reads and imports without a level set; the first failing stage's status.
+Status import(const OldSave &save, Arena *arena, SaveState *state, const SpellRecord *spells = nullptr)
+{
+    static OldsaveTree tree;
+    static OldsaveVars vars;
+    Status st = oldsave_read_tree((const u8 *)save.tree.data(), save.tree.size(), arena, &tree);
+    if (st == STATUS_OK) st = oldsave_read_vars((const u8 *)save.vars.data(), save.vars.size(), &vars);
+    if (st == STATUS_OK) st = oldsave_import(&tree, &vars, nullptr, spells, arena, state);
+    return st;
+}
+
+const char *const SAVE = R"({
+  "character": {"name": "Wren", "female": 1, "race": 3, "hair": 2, "eyes": 4, "mouth": 1,
+    "level": 5, "points": 7, "health": 33, "health_max": 40, "spell_points": 12, "spell_points_max": 20,
+    "attributes": [41, 42, 43, 44, 45, 46, 47, 48],
+    "skills": [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21],
+    "skill_uses": [0,0,5,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,9],
+    "class": "Warden", "position": [1200, -300, 640], "angles": [2000, 3000, 0],
+    "hotkeys": [3, 9, 40, 0, 0, 0, 0, 0], "secondary": 80002},
+  "spells": [[3, "Spark"], [5, "Mend"]],
+  "items": [
+    {"id": 80003, "holder": 80004, "base": 7, "condition": 3, "condition_max": 9},
+    {"id": 80001, "holder": 50000, "base": 2, "condition": 30, "condition_max": 40, "material": 4,
+     "picture": "swordf", "worn": 1},
+    {"id": 80002, "holder": 50000, "base": 3, "quantity": -2147483643},
+    {"id": 80004, "holder": 50000, "base": 18},
+    {"id": 80005, "holder": 12, "base": 31, "material": 77},
+    {"id": 80006, "holder": 1, "base": 60, "position": [10, 20, 30]},
+    {"id": 80007, "holder": 90001, "base": 5}],
+  "objects": [{"kind": 6, "id": 12, "position": [500, 0, 500], "angles": [0, 4095, 0]},
+              {"kind": 33, "id": 14, "gone": 1}],
+  "creatures": [{"id": 90001, "kind": 3, "position": [800, 0, 900], "angle": 2100, "health": 17, "skill": 6,
+                 "summoned": 1, "summoner": 123, "payload": 700},
+                {"id": 90002, "kind": 5, "payload": 560, "skill": 8, "summoned": 1, "summoner": 50000},
+                {"id": 90003, "kind": -4, "payload": 600}],
+  "automap": [0, 41, 1199],
+  "globals": [[7001, 5], [7002, -3]],
+  "speakers": [[44, [[9, 1], [10, 2]]]]
+})";
+
+TEST(OldsaveImport, CharacterItemsMonstersAndStoryComeBackAsWritten)
+{
+    TempDir dir;
+    OldSave save = write_old_save(dir, SAVE);
+    Arena arena;
+    arena_init(&arena, 0);
+    static SaveState s;
+    ASSERT_EQ(import(save, &arena, &s), STATUS_OK);
+
+    EXPECT_STREQ(s.player_name, "Wren");
+    EXPECT_EQ(s.female, 1);
+    EXPECT_EQ(s.race, 3);
+    EXPECT_EQ(s.hair, 2);
+    EXPECT_EQ(s.eyes, 4);
+    EXPECT_EQ(s.mouth, 1);
+    EXPECT_STREQ(s.level, "");  // found by its stage when loaded
+    EXPECT_EQ(s.level_number, OLDSAVE_LEVEL_NUMBER);
+    EXPECT_EQ(s.pos[0], 1200.0f);
+    EXPECT_EQ(s.pos[1], -300.0f);
+    EXPECT_EQ(s.pos[2], 640.0f);
+    EXPECT_EQ(s.yaw, 3000 & 2047);
+    EXPECT_EQ(s.pitch, 2000 - 2048);  // bit 10 set: looking down
+    const Character &c = s.character;
+    EXPECT_EQ(c.level, 5);
+    EXPECT_EQ(c.points, 7);
+    EXPECT_EQ(c.health, 33);
+    EXPECT_EQ(c.health_max, 40);
+    EXPECT_EQ(c.spell_points, 12);
+    EXPECT_EQ(c.spell_points_max, 20);
+    for (u32 i = 0; i < 8; i++) EXPECT_EQ(c.attributes[i], 41 + (i32)i);  // the base values, not the current
+    EXPECT_EQ(c.skills[0], 1);
+    EXPECT_EQ(c.skills[20], 21);
+    EXPECT_EQ(c.skill_uses[2], 5);
+    EXPECT_EQ(c.skill_uses[20], 9);
+    EXPECT_STREQ(c.class_name, "Warden");
+    EXPECT_EQ(c.known_spells, (1u << 2) | (1u << 4));
+    EXPECT_STREQ(c.spells[2].name, "Spark");
+    // A hot key stays only on a known spell.
+    EXPECT_EQ(c.hotkeys[0], 3);
+    EXPECT_EQ(c.hotkeys[1], 0);
+    EXPECT_EQ(c.hotkeys[2], 0);
+
+    ASSERT_EQ(s.item_count, 7u);
+    auto item = [&](u32 id) -> const SaveItem & {
+        for (u32 i = 0; i < s.item_count; i++)
+            if (s.items[i].id == id) return s.items[i];
+        static SaveItem none;
+        ADD_FAILURE() << "no item " << id;
+        return none;
+    };
+    const SaveItem &sword = item(80001);
+    EXPECT_EQ(sword.where, SAVE_WHERE_CARRIED);
+    EXPECT_EQ(sword.level, -1);
+    EXPECT_EQ(sword.worn, 1);
+    EXPECT_EQ(sword.secondary, 0);
+    EXPECT_EQ(sword.desc.base, 2);
+    EXPECT_EQ(sword.desc.condition, 30);
+    EXPECT_EQ(sword.desc.condition_max, 40);
+    EXPECT_EQ(sword.desc.material, 4);
+    EXPECT_STREQ(sword.desc.picture, "swordf");
+    EXPECT_EQ(item(80002).secondary, 1);
+    EXPECT_EQ(item(80002).desc.quantity, 5);  // the top bit is not part of the count
+    // Written before its bag, which comes later in the file.
+    EXPECT_EQ(item(80003).where, SAVE_WHERE_ITEM);
+    EXPECT_EQ(&s.items[item(80003).where_value], &item(80004));
+    // The chest's item: held by the level object of id 12.
+    EXPECT_EQ(item(80005).where, SAVE_WHERE_OBJECT);
+    EXPECT_EQ(item(80005).where_value, 12u);
+    EXPECT_EQ(item(80005).desc.number, 77);  // a sigil's number is its material word
+    EXPECT_EQ(item(80006).where, SAVE_WHERE_FLOOR);
+    EXPECT_EQ(item(80006).desc.base, 0);  // past the item tables
+    EXPECT_EQ(item(80006).pos[2], 30.0f);
+    EXPECT_EQ(item(80007).where, SAVE_WHERE_MONSTER);
+    EXPECT_EQ(s.monsters[item(80007).where_value].spawn_id, 90001u);
+
+    ASSERT_EQ(s.object_count, 2u);
+    EXPECT_EQ(s.objects[0].id, 12u);
+    EXPECT_EQ(s.objects[0].kind, 0u);
+    EXPECT_EQ(s.objects[0].angles[1], 2047);
+    EXPECT_EQ(s.objects[0].gone, 0);
+    EXPECT_EQ(s.objects[1].kind, 1u);
+    EXPECT_EQ(s.objects[1].gone, 1);
+
+    ASSERT_EQ(s.monster_count, 3u);
+    const KeptMonster &m = s.monsters[0];
+    EXPECT_EQ(m.spawn_id, 90001u);
+    EXPECT_EQ(m.kind, 3u);
+    EXPECT_EQ(m.x, 800.0f);
+    EXPECT_EQ(m.angle, 2100 & 2047);
+    EXPECT_EQ(m.health, 17);
+    EXPECT_EQ(m.attributes[0], 30);
+    EXPECT_EQ(m.skill, 6);
+    EXPECT_EQ(m.summoned, 1);
+    EXPECT_EQ(m.ally, 0);  // summoned by someone else
+    // A payload of 560 bytes ends before the kind but holds the summoner:
+    // the player's ally.
+    EXPECT_EQ(s.monsters[1].kind, 0u);
+    EXPECT_EQ(s.monsters[1].skill, 8);
+    EXPECT_EQ(s.monsters[1].ally, 1);
+    EXPECT_EQ(s.monsters[2].kind, 0u);  // a negative kind
+
+    EXPECT_EQ(s.level_automap_present, 1);
+    EXPECT_EQ(s.table_automap_present, 0);
+    EXPECT_EQ(s.level_automap[0] + s.level_automap[41] + s.level_automap[1199], 3);
+    EXPECT_EQ(s.level_automap[40], 0);
+
+    ASSERT_EQ(s.story_vars.global_count, 2);
+    EXPECT_EQ(s.story_vars.globals[1].hash, 7002);
+    EXPECT_EQ(s.story_vars.globals[1].value, -3);
+    EXPECT_EQ(s.story_vars.speakers[0].id, 44);
+    EXPECT_EQ(s.story_vars.speakers[0].locals[1].hash, 10);
+    EXPECT_EQ(s.story_vars.speakers[0].locals[1].value, 2);
+    EXPECT_EQ(s.controllers_present, 0);  // no level set: the controllers start as the level begins
+
+    // What the import stages is a save the program's own writer takes.
+    char *text = nullptr;
+    u64 length = 0;
+    EXPECT_EQ(savegame_write(&s, nullptr, &text, &length), STATUS_OK);
+    free(text);
+    arena_free(&arena);
+}
+
+TEST(OldsaveImport, SpellTableGivesKnownSpellsTheirCostSkill)
+{
+    TempDir dir;
+    OldSave save = write_old_save(dir, R"({"spells": [[2, "Ward"]]})");
+    SpellRecord table[GX_SPELLS] = {};
+    for (u32 i = 0; i < GX_SPELLS; i++) {
+        snprintf(table[i].name, sizeof table[i].name, "Spell %u", i + 1);
+        table[i].number = (u8)(i + 1);
+        table[i].cost_skill = (i32)i;
+    }
+    Arena arena;
+    arena_init(&arena, 0);
+    static SaveState s;
+    ASSERT_EQ(import(save, &arena, &s, table), STATUS_OK);
+    EXPECT_STREQ(s.character.spells[1].name, "Ward");
+    EXPECT_EQ(s.character.spells[1].cost_skill, 1);
+    arena_free(&arena);
+}
+
+TEST(OldsaveImport, DamagedSavesAreRefusedWhereTheFaultIs)
+{
+    struct Case {
+        const char *damage;
+        Status status;
+    } cases[] = {
+        {"short_vars", STATUS_MALFORMED_DATA},      {"small_header", STATUS_MALFORMED_DATA},
+        {"no_character", STATUS_MALFORMED_DATA},    {"character_kind", STATUS_MALFORMED_DATA},
+        {"record_too_long", STATUS_MALFORMED_DATA}, {"record_too_short", STATUS_MALFORMED_DATA},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.damage);
+        TempDir dir;
+        OldSave save = write_old_save(
+            dir, std::string(R"({"items": [{"id": 80001}], "damage": ")") + k.damage + "\"}");
+        Arena arena;
+        arena_init(&arena, 0);
+        static SaveState s;
+        EXPECT_EQ(import(save, &arena, &s), k.status);
+        arena_free(&arena);
+    }
+}
+
+}  // namespace
