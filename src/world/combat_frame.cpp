@@ -384,7 +384,9 @@ void combat_run_messages(MonsterSystem *ms, const MonsterContext *ctx, const Com
             break;
         }
         case COMBAT_MESSAGE_MONSTER_HURT:
-            if (m->monster >= 0 && (u32)m->monster < ms->count) combat_kill_message(ms, ctx, m->monster);
+            // Told only of the monster the spell killed, never of one hurt.
+            if (m->monster >= 0 && (u32)m->monster < ms->count && ms->monsters[m->monster].dead)
+                combat_kill_message(ms, ctx, m->monster);
             break;
         case COMBAT_MESSAGE_PLAYER_HURT: combat_hurt_check(ms, ctx); break;
         default: break;

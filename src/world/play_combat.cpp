@@ -61,6 +61,12 @@ void play_combat_step(PlayWorld *w, const PlayInput *in, u32 ms)
         w->floor_items_changed = 0;
         play_floor_items_rebuild(w);
     }
+    // A monster that asked to talk this frame starts its conversation.
+    if (m->talk_request >= 0) {
+        u32 speaker = (u32)m->talk_request;
+        m->talk_request = -1;
+        play_talk_start(w, THING_MONSTER, speaker);
+    }
     if (m->death_time && !w->dead) {
         w->dead = 1;
         w->death_time = m->death_time;

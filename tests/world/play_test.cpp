@@ -816,6 +816,12 @@ TEST_F(PlayFixture, ReenteredLevelHasTheSameMonstersNoneDoubled)
     // Entered anew (a new game), the level file's spawn comes back whole.
     ASSERT_TRUE(enter("a.kv6", 0, 0));
     EXPECT_EQ(monsters.count, 3u);
+    // A monster the level's logic takes out of play is gone, and stays so.
+    play_thing_remove(&world, THING_MONSTER, 2);
+    EXPECT_TRUE(monsters.monsters[2].removed);
+    play_thing_remove(&world, THING_MONSTER, 3);  // no such monster: nothing
+    run(100);
+    EXPECT_TRUE(monsters.monsters[2].removed);
     monsters_free(&monsters);
     world.monsters = nullptr;
 }
