@@ -251,5 +251,7 @@ TEST(Kva, DemoArchivesReadTheSameFromTheFolderAndTheImage)
     ASSERT_NE(welcome, nullptr);
     EXPECT_EQ(read_entry(txt, welcome).rfind("Welcome to the gatehouse.", 0), 0u);
     kva_close(txt);
+    vfs_free(&plain);
+    vfs_free(&cd);
     cdimage_close(image);
 }

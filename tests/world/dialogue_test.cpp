@@ -290,6 +290,7 @@ struct DemoTalk : ::testing::Test {
     {
         talk_session_end(&session);
         kva_close(txt);
+        vfs_free(&vfs);
     }
     // One visit: the opening, then each scripted reply with its actions and
     // the next line.

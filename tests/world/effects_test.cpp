@@ -464,7 +464,8 @@ TEST_F(EffectsLevel, MissileAtAWallHurtsTheMonsterBehindItAndThePlayerInTheBlast
     EXPECT_EQ(100 - ch.health, to_player);
     // A fire-immune monster in the same place takes nothing; a critically
     // weak one the whole 40, as does a player weak to fire.
-    SetUp();
+    // The character and effects start afresh; the level and its arena stay.
+    Effects::SetUp();
     monsters.clear();
     w.collision = &world;
     m = monster(0, 290, 1);
