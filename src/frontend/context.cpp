@@ -158,9 +158,9 @@ const u8 *context_book_text_cb(void *user, i32 number, u64 *length)
     return nullptr;
 }
 
-void context_item_spell_cb(void *, i32)
+void context_item_spell_cb(void *, i32 spell)
 {
-    // An item's spell is cast through the combat code once spells exist.
+    play_cast_on_player(&g_game.play, spell);
 }
 
 void context_build_items(ItemContext *ctx)

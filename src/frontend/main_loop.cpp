@@ -302,12 +302,11 @@ static void play_attack()
     combat_action_release(&g_game.monsters, &ctx);
 }
 
-// The Use action: an aimed attack or a touch spell, and talking to a
-// monster, come first here once combat exists; then a talking flat along
+// The Use action: a waiting touch spell, a monster or a talking flat along
 // the view; otherwise the world's Use.
 static void play_use()
 {
-    if (play_use_talking_flat(&g_game.play)) return;
+    if (play_use_thing(&g_game.play)) return;
     player_use(&g_game.play);
 }
 

@@ -151,3 +151,26 @@ bool combat_effects_pending(const MonsterContext *ctx, i32 *delivery)
     *delivery = e && e->has_pending ? e->pending.spell.delivery : 0;
     return e && e->has_pending;
 }
+
+void combat_effect_release_touch(MonsterSystem *ms, const MonsterContext *ctx, i32 monster, CombatMessages *messages,
+                                 CombatEvents *events)
+{
+    if (!ctx->character || !ctx->effects) return;
+    SpellCall call{ms, ctx, events, {}};
+    EffectsWorld w = world_of(&call);
+    EffectMessages out{};
+    effect_release_touch(&w, ctx->effects, monster, &out);
+    to_combat(&out, messages);
+}
+
+void combat_effect_cast_on_player(MonsterSystem *ms, const MonsterContext *ctx, const SpellRecord *spell,
+                                  CombatMessages *messages, CombatEvents *events)
+{
+    if (!ctx->character || !ctx->effects || !spell) return;
+    SpellCall call{ms, ctx, events, {}};
+    EffectsWorld w = world_of(&call);
+    EffectMessages out{};
+    CastSpell cast{*spell, 0, 0, 0, CASTER_PLAYER};
+    effect_cast_record_on_player(&w, ctx->effects, &cast, &out);
+    to_combat(&out, messages);
+}

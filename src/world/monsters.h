@@ -325,3 +325,9 @@ void combat_effect_monster_cast(MonsterSystem *ms, const MonsterContext *ctx, i3
                          i32 delivery, CombatMessages *messages);
 // Whether a spell is pending release, and its delivery (1 touch).
 bool combat_effects_pending(const MonsterContext *ctx, i32 *delivery);
+// The waiting touch spell onto a monster.
+void combat_effect_release_touch(MonsterSystem *ms, const MonsterContext *ctx, i32 monster, CombatMessages *messages,
+                                 CombatEvents *events);
+// A spell on the player that nobody paid for (an item's or a script's).
+void combat_effect_cast_on_player(MonsterSystem *ms, const MonsterContext *ctx, const SpellRecord *spell,
+                                  CombatMessages *messages, CombatEvents *events);

@@ -376,6 +376,9 @@ int play_cast_spell(PlayWorld *world, const SpellRecord *spell);
 int play_cast_hotkey(PlayWorld *world, u32 n);
 bool play_release_spell(PlayWorld *world);
 void play_spells_tick(PlayWorld *world, u32 ms);
+// Spell n (1..31) of the game's table on the player, paid by nobody: an
+// item's spell.
+void play_cast_on_player(PlayWorld *world, i32 n);
 // The sprites of the spells in flight and the explosions (at most max, in
 // out; their count); an explosion whose picture has run its frames ends.
 constexpr u32 SPELL_SPRITES_MAX = SPELL_MISSILE_SLOTS + EXPLOSION_SLOTS;
@@ -390,6 +393,16 @@ i32 play_talk_flat_on_ray(const PlayWorld *world, f32 *distance);
 // Use on a talking flat: too far, or its Use controller and its talk. False
 // when no talking flat is in view.
 bool play_use_talking_flat(PlayWorld *world);
+// The monster nearest along the view within distance (walls shorten it),
+// -1 none; *out the distance left.
+i32 play_pick_monster_on_ray(const PlayWorld *world, f32 distance, f32 *out);
+// Use with a waiting touch spell: onto the monster in reach, or spent on a
+// nearer wall; 1 when Use is done with (any waiting spell but touch too).
+int play_aimed_attack(PlayWorld *world, f32 reach);
+// Use on what the view meets first: a waiting touch spell, a monster to
+// talk to, a talking flat. False when none of them is there.
+bool play_use_thing(PlayWorld *world);
+
 void play_thing_position(const PlayWorld *world, u32 kind, u32 index, f32 out[3]);
 // A controller worked as by the Use action (code 16 now): its sounds
 // played, the player put where it carried him.

@@ -125,3 +125,25 @@ u32 play_spell_sprites(PlayWorld *w, RenderSprite *list, u32 max)
     }
     return n;
 }
+
+void play_cast_on_player(PlayWorld *w, i32 n)
+{
+    if (!w->character || !w->spells || n < 1 || n > (i32)GX_SPELLS || w->dead) return;
+    const SpellRecord *spell = &w->spells[n - 1];
+    if (w->monsters) {
+        MonsterContext ctx;
+        play_monster_context(w, &ctx);
+        CombatMessages messages{};
+        CombatEvents events{};
+        combat_effect_cast_on_player(w->monsters, &ctx, spell, &messages, &events);
+        combat_run_messages(w->monsters, &ctx, &messages);
+        bool dropped = false;
+        combat_run_events(w->monsters, &ctx, &events, &dropped);
+        return;
+    }
+    EffectsWorld e = effects_world_of(w);
+    EffectMessages m{};
+    CastSpell cast{*spell, 0, 0, 0, CASTER_PLAYER};
+    effect_cast_record_on_player(&e, &w->effects, &cast, &m);
+    report(w, &m);
+}

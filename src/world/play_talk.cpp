@@ -1,6 +1,7 @@
 // Starting conversations from play: which speaker a talking thing is, and
 // the talking flat the player looks at. The talk itself runs in the front
 // end's dialogue, reached through the start_talk hook.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,9 @@ static constexpr f32 TALK_FLAT_RAISE = 64.0f;       // a flat is aimed at this f
 static constexpr f32 TALK_FLAT_RADIUS_SQ = 1600.0f;  // horizontal distance from the ray, squared
 static constexpr f32 TALK_FLAT_HALF_HEIGHT = 96.0f;
 static constexpr i32 MESSAGE_TOO_FAR = 1;
+static constexpr f32 MONSTER_TALK_REACH = 384.0f;
+static constexpr f32 MONSTER_AIM_RAISE = 25.0f;
+static constexpr f32 MONSTER_AIM_RADIUS_SQ = 1024.0f;
 
 void play_talk_start(PlayWorld *w, u32 kind, u32 index)
 {
@@ -27,15 +31,17 @@ void play_talk_start(PlayWorld *w, u32 kind, u32 index)
         code = o->flat_talk_code[index];
         speaker_id = level->flats[index].id;
     } else if (kind == THING_MONSTER && w->monsters && index < w->monsters->count) {
-        // A monster speaks through its spawn point's talk code, else as its
-        // creature kind.
+        // A monster speaks through its spawn point's talk data, else through
+        // its creature code in the stage's variant.
         const MonsterSystem *ms = w->monsters;
         const Monster *m = &ms->monsters[index];
         creature = (i32)m->kind;
+        code = "";
+        speaker_id = (i32)(SPAWN_NO_KIND + index);
         if (m->spawn_point >= 0 && (u32)m->spawn_point < ms->spawn_count) {
             const SpawnPoint *sp = &ms->spawn_points[m->spawn_point];
             code = sp->talk_code;
-            if (sp->flat < level->flat_count) speaker_id = level->flats[sp->flat].id;
+            speaker_id = sp->flat < level->flat_count ? level->flats[sp->flat].id : 0;
         }
     } else {
         return;
@@ -119,4 +125,78 @@ bool play_use_talking_flat(PlayWorld *w)
     if (c >= 0) play_controller_use(w, c);
     play_talk_start(w, THING_FLAT, (u32)flat);
     return true;
+}
+
+i32 play_pick_monster_on_ray(const PlayWorld *w, f32 distance, f32 *out)
+{
+    *out = distance;
+    const MonsterSystem *ms = w->monsters;
+    if (!ms) return -1;
+    f32 eye[3];
+    body_eye(&w->body, eye);
+    const Camera *cam = w->camera;
+    f32 yaw = cam ? cam->yaw : w->body.yaw, pitch = cam ? cam->pitch : w->body.pitch;
+    f32 dir[3] = {sinf(yaw) * cosf(pitch), -sinf(pitch), cosf(yaw) * cosf(pitch)};
+    f32 end[3] = {eye[0] + dir[0] * distance, eye[1] + dir[1] * distance, eye[2] + dir[2] * distance};
+    f32 fraction = 1;
+    i32 object = -1;
+    if (collision_line_of_sight(&w->collision, eye, end, &fraction, &object)) distance *= fraction;
+    i32 best = -1;
+    for (u32 i = 0; i < ms->count; i++) {
+        const Monster *m = &ms->monsters[i];
+        if (m->dead || m->removed) continue;
+        f32 v[3] = {m->body.x - eye[0], m->body.y - MONSTER_AIM_RAISE - eye[1], m->body.z - eye[2]};
+        f32 f = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
+        if (f <= 0 || f >= distance) continue;
+        // The monster stands as a column from 25 above its feet to its
+        // height, so one straight ahead is found from the player's eye,
+        // which stands higher than 32 units above that first point.
+        f32 ray_y = eye[1] + dir[1] * f;
+        f32 top = m->body.y - std::max(m->body.height, MONSTER_AIM_RAISE), low = m->body.y - MONSTER_AIM_RAISE;
+        f32 y = ray_y < top ? top : ray_y > low ? low : ray_y;
+        f32 px = eye[0] + dir[0] * f - m->body.x, py = ray_y - y, pz = eye[2] + dir[2] * f - m->body.z;
+        f32 d2 = px * px + py * py + pz * pz;
+        if (d2 > MONSTER_AIM_RADIUS_SQ) continue;
+        best = (i32)i;
+        distance = f;
+    }
+    *out = distance;
+    return best;
+}
+
+int play_aimed_attack(PlayWorld *w, f32 reach)
+{
+    if (!w->monsters || !w->character || w->dead || !w->effects.has_pending) return 0;
+    if (w->effects.pending.spell.delivery != DELIVERY_TOUCH) return 1;
+    f32 d = 0;
+    i32 m = play_pick_monster_on_ray(w, reach, &d);
+    MonsterContext ctx;
+    play_monster_context(w, &ctx);
+    CombatMessages messages{};
+    CombatEvents events{};
+    if (m >= 0) {
+        combat_effect_release_touch(w->monsters, &ctx, m, &messages, &events);
+    } else if (d < reach) {
+        w->effects.has_pending = 0;  // spent on the wall
+    } else {
+        return 0;
+    }
+    combat_run_messages(w->monsters, &ctx, &messages);
+    bool dropped = false;
+    combat_run_events(w->monsters, &ctx, &events, &dropped);
+    return 1;
+}
+
+bool play_use_thing(PlayWorld *w)
+{
+    if (play_aimed_attack(w, USE_REACH)) return true;
+    f32 dm = 0, t = 0;
+    i32 m = play_pick_monster_on_ray(w, TALK_RAY_LENGTH, &dm);
+    i32 flat = play_talk_flat_on_ray(w, &t);
+    if (m >= 0 && (flat < 0 || dm <= t)) {
+        if (dm <= MONSTER_TALK_REACH) play_talk_start(w, THING_MONSTER, (u32)m);
+        else if (w->hooks.post_message) w->hooks.post_message(w->hooks.user, MESSAGE_TOO_FAR);
+        return true;
+    }
+    return play_use_talking_flat(w);
 }

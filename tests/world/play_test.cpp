@@ -867,3 +867,78 @@ TEST_F(PlayFixture, ARouteOfTurnsWalksAndJumpsEndsAlikeAtEveryFrameRate)
         EXPECT_NEAR(end[i][1], end[0][1], 4.0f) << frames_ms[i] << " ms frames";
     }
 }
+
+TEST_F(PlayFixture, UseTalksToAMonsterThroughItsCreatureCodeAndLaysATouchSpellOnIt)
+{
+    TestLevelDesc &a = levels["a.kv6"];
+    a.floor(-2000, -2000, 2000, 2000, 0);
+    a.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    CreatureTable table{};
+    for (u32 k = 0; k < GX_CREATURE_KINDS; k++) {
+        snprintf(table.kinds[k].name, sizeof table.kinds[k].name, "Kind%u", k);
+        snprintf(table.kinds[k].sprite_names[0], GX_CREATURE_SPRITE_NAME, "k%02u00.kvi", k);
+        table.kinds[k].values[1] = 500;
+    }
+    snprintf(table.kinds[1].sprite_names[0], GX_CREATURE_SPRITE_NAME, "sklk00.kvi");
+    talk_codes_from_creatures(&world.talk_codes, &table);
+    const char *files[] = {"sk1T.txt", "sk1B.txt"};
+    talk_codes_stage_variants(&world.talk_codes, files, 2);
+    MonsterSystem ms{};
+    monsters_load_tables(&ms, &table, 1);
+    world.monsters = &ms;
+    const f32 near_at[3] = {0, 0, 200}, far_at[3] = {0, 0, 600};
+    ASSERT_NE(monster_create(&ms, 1, far_at, &world.collision), nullptr);
+    ASSERT_NE(monster_create(&ms, 1, near_at, &world.collision), nullptr);
+    run(20);
+
+    ASSERT_TRUE(play_use_thing(&world));
+    ASSERT_EQ(g_talks.size(), 1u);
+    EXPECT_EQ(g_talks[0].speaker, "sk1");
+    EXPECT_EQ(g_talks[0].creature, 1);
+    EXPECT_EQ(g_talks[0].kind, (u32)THING_MONSTER);
+    EXPECT_EQ(g_talks[0].index, 1u);
+    EXPECT_EQ(g_talks[0].speaker_id, 100001);
+    // One with nowhere to speak from and no talk files of its kind says nothing.
+    table.kinds[2].values[1] = 500;
+    ASSERT_NE(monster_create(&ms, 2, far_at, &world.collision), nullptr);
+    play_talk_start(&world, THING_MONSTER, 2);
+    play_talk_start(&world, THING_MONSTER, 1);
+    ASSERT_EQ(g_talks.size(), 2u);
+    EXPECT_EQ(g_talks[1].index, 1u);
+    ms.monsters[2].removed = 1;
+    // The nearer one gone, the other is too far to talk to.
+    ms.monsters[1].removed = 1;
+    EXPECT_TRUE(play_use_thing(&world));
+    EXPECT_EQ(g_talks.size(), 2u);
+    EXPECT_EQ(g_messages, 1);
+
+    // A waiting touch spell goes onto the monster in reach instead.
+    ms.monsters[1].removed = 0;
+    Character ch;
+    player_reset_defaults(&ch);
+    ch.spell_points = ch.spell_points_max = 100;
+    world.character = &ch;
+    SpellRecord touch{};
+    touch.number = 18;
+    touch.element = ELEMENT_MAGIC;
+    touch.delivery = DELIVERY_TOUCH;
+    touch.magnitude_min = touch.magnitude_max = 40;
+    touch.magnitude_level_div = 1;
+    touch.cost = 5;
+    touch.cost_skill = -1;
+    ASSERT_EQ(play_cast_spell(&world, &touch), 1);
+    // Beyond the touch's reach it stays waiting and Use talks instead.
+    EXPECT_TRUE(play_use_thing(&world));
+    EXPECT_EQ(g_talks.size(), 3u);
+    EXPECT_EQ(effects_pending(&world.effects), 0);
+    ms.monsters[1].body.z = 150;
+    i32 before = ms.monsters[1].health;
+    EXPECT_TRUE(play_use_thing(&world));
+    EXPECT_EQ(effects_pending(&world.effects), 1);
+    EXPECT_LE(ms.monsters[1].health, before);
+    EXPECT_EQ(g_talks.size(), 3u);
+    world.monsters = nullptr;
+    world.character = nullptr;
+    monsters_free(&ms);
+}
