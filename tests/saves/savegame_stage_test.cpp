@@ -1,8 +1,9 @@
-// The world into a save and back in a headless world: a game with carried,
-// worn and nested items, a chest's item, a moved floor item, a kept level, a
-// running lift and a reversed door, an opened sigil, story variables and an
-// effect is saved, loaded over a fresh entry of its level, and saved again:
-// the two texts are the same but for the clock.
+// The world into a save and back in a headless world: games with carried,
+// worn and nested items, a chest's item, a moved floor item, kept levels, a
+// running lift and a reversed door, story variables and an effect, monsters
+// (one dead) with the items they hold in the current and a kept level, an
+// opened sigil and a ridden boat are saved, loaded the way the program
+// loads, and saved again: the two texts are the same but for the clock.
 #include <gtest/gtest.h>
 
 #include "../world/item_fixture.h"
@@ -219,7 +220,7 @@ TEST_F(SaveRoundTrip, KeptLevelItemsAndAMovedFloorItem)
     EXPECT_EQ(store.records[moved].x, -200);
 }
 
-TEST_F(SaveRoundTrip, MonstersComeBackOnceAndTheDeadStayDead)
+TEST_F(SaveRoundTrip, MonstersTheirItemsASigilAndARideComeBackOnce)
 {
     MonsterSystem monsters{};
     CreatureTable table = test_creatures();
@@ -229,15 +230,45 @@ TEST_F(SaveRoundTrip, MonstersComeBackOnceAndTheDeadStayDead)
     c.floor(-1500, -1500, 1500, 1500, 0);
     c.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
     for (i32 i = 0; i < 3; i++) c.file.flats.push_back(spawn_flat(700 + i, -600 + 600 * i, -10, 1200, 3));
+    c.object("sigile", 0, 0, 250, {}, 64, -192, 0, 8);
+    u32 boat = c.object("boat", -300, -30, -400, {}, 30, 0, 40, 100);
     ASSERT_TRUE(enter("c.kv6", 0, 0));
     ASSERT_EQ(monsters.count, 3u);
     run(200);
     monsters.monsters[1].dead = monsters.monsters[1].removed = 1;
     monsters.monsters[2].health = 7;
     f32 z2 = monsters.monsters[2].body.z;
+    // The third monster holds a sword; a sigil stone opens the barrier.
+    ItemDesc sword{};
+    sword.base = 2;
+    sword.quantity = 1;
+    i32 held = item_store_add(&store, &sword, ITEM_LOC_MONSTER, 2, -1, 0, 0, 0);
+    ASSERT_GE(held, 0);
+    RngState r = 5;
+    ItemDesc stone;
+    const u32 spec[4] = {31, 0, 0, 9005};
+    ASSERT_EQ(item_from_spec(&f.catalog, 0, spec, 1, 0, &r, &stone), 1);
+    stone.magic = 0;
+    item_store_add(&store, &stone, ITEM_LOC_CARRIED, 0, -1, 0, 0, 0);
+    run(100);
+    ASSERT_EQ(world.special_count, 1u);
+    ASSERT_TRUE(world.specials[0].opened);
+    i32 platform = -1;
+    for (u32 p = 0; p < world.platform_count; p++)
+        if (world.platforms[p].object == (i32)boat) platform = (i32)p;
+    ASSERT_GE(platform, 0);
+    // Riding the boat, as boarding puts the player: on it.
+    world.riding = platform;
+    world.body.x = world.platforms[platform].x;
+    world.body.y = world.platforms[platform].y;
+    world.body.z = world.platforms[platform].z;
 
     std::string first = save();
     EXPECT_EQ(monsters.count, 3u) << "saving leaves the live monsters alone";
+    EXPECT_EQ(store.records[held].location_kind, ITEM_LOC_MONSTER);
+    EXPECT_EQ(store.records[held].location_value, 2u) << "and the items they hold";
+    EXPECT_NE(first.find("[sigils]\ngone = 10"), std::string::npos);
+    EXPECT_NE(first.find("ride = 11"), std::string::npos);
     std::unique_ptr<SaveState> loaded(new SaveState());
     char error[SAVE_ERROR_SIZE];
     ASSERT_EQ(savegame_read(first.data(), first.size(), nullptr, nullptr, &arena, loaded.get(), error), STATUS_OK)
@@ -248,7 +279,34 @@ TEST_F(SaveRoundTrip, MonstersComeBackOnceAndTheDeadStayDead)
     ASSERT_EQ(monsters.count, 2u) << "restored, not spawned again on top";
     EXPECT_EQ(monsters.monsters[1].health, 7);
     EXPECT_FLOAT_EQ(monsters.monsters[1].body.z, z2);
+    i32 sword_at = -1;
+    for (u32 i = 0; i < store.count; i++)
+        if (store.records[i].location_kind == ITEM_LOC_MONSTER) sword_at = (i32)i;
+    ASSERT_GE(sword_at, 0);
+    EXPECT_EQ(store.records[sword_at].location_value, 1u) << "held by the same monster, now second";
+    ASSERT_EQ(world.special_count, 1u);
+    EXPECT_TRUE(world.specials[0].opened);
+    EXPECT_EQ(world.riding, platform);
+    EXPECT_FLOAT_EQ(world.body.x, world.platforms[platform].x);
     EXPECT_EQ(without_clock(save()), without_clock(first));
+
+    // Kept with its monsters, the level's held item follows them there.
+    world.riding = -1;
+    ASSERT_TRUE(enter("b.kv6", 0, 1));
+    std::string kept = save();
+    EXPECT_NE(kept.find("other_level = c.kv6 monsters"), std::string::npos);
+    ASSERT_EQ(savegame_read(kept.data(), kept.size(), nullptr, nullptr, &arena, loaded.get(), error), STATUS_OK)
+        << error;
+    world.game_running = 0;
+    ASSERT_TRUE(load(loaded.get()));
+    EXPECT_EQ(monsters.count, 0u);
+    ASSERT_TRUE(enter("c.kv6", 0, 1));
+    EXPECT_EQ(monsters.count, 2u);
+    sword_at = -1;
+    for (u32 i = 0; i < store.count; i++)
+        if (store.records[i].location_kind == ITEM_LOC_MONSTER) sword_at = (i32)i;
+    ASSERT_GE(sword_at, 0);
+    EXPECT_EQ(store.records[sword_at].location_value, 1u);
     monsters_free(&monsters);
     world.monsters = nullptr;
 }
