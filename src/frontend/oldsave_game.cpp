@@ -19,15 +19,20 @@ static Status fault(const char *folder, const char *text, Status st)
     return st;
 }
 
+static const LevelsTxtEntry *main_entry(u32 level_number)
+{
+    for (u32 i = 0; i < g_game.levels_txt.count; i++) {
+        const LevelsTxtEntry *e = &g_game.levels_txt.entries[i];
+        if (e->kind[0] == 'N' && levels_txt_music_section(e) == level_number) return e;
+    }
+    return nullptr;
+}
+
 // The main level of the stage the save was made in, with every level its
 // doors lead to; false when its file does not read.
 static bool load_level_set(u32 level_number, SaveLevelReader read_level, Arena *arena)
 {
-    const LevelsTxtEntry *entry = nullptr;
-    for (u32 i = 0; i < g_game.levels_txt.count && !entry; i++) {
-        const LevelsTxtEntry *e = &g_game.levels_txt.entries[i];
-        if (e->kind[0] == 'N' && levels_txt_music_section(e) == level_number) entry = e;
-    }
+    const LevelsTxtEntry *entry = main_entry(level_number);
     LevelFile level;
     if (!entry || read_level(nullptr, entry->file, arena, &level) != STATUS_OK) return false;
     return level_set_load(entry->file, &level, read_level, nullptr, arena, &g_oldsave_level_set) == STATUS_OK;
@@ -53,5 +58,9 @@ Status oldsave_game_stage(const char *folder, const u8 *tree, u64 tree_length, S
     Status st = oldsave_import(&g_oldsave_tree, &g_oldsave_vars, set, g_game.spells_loaded ? g_game.spells : nullptr,
                                arena, state);
     if (st == STATUS_MALFORMED_DATA) return fault(folder, "SAVETREE.DAT holds no player record", st);
+    // A player in the main level: the level is named, so that what the save
+    // holds of it is what the level is entered with.
+    const LevelsTxtEntry *entry = main_entry(level_number);
+    if (st == STATUS_OK && !state->level[0] && entry) snprintf(state->level, sizeof state->level, "%s", entry->file);
     return st;
 }
