@@ -75,6 +75,12 @@ static void creation_done()
     g_game.item_catalog.female = s->female;
     g_game.race_code = frontend_race_code(s->race);
     for (u32 p = 0; p < FACE_PART_COUNT; p++) g_game.face_parts[p] = frontend_face_number(s, p);
+    // A new game starts its story afresh, with no levels kept from before
+    // and the player alive.
+    play_kept_free_all(&g_game.play);
+    memset(&g_game.play.story, 0, sizeof g_game.play.story);
+    g_game.play.dead = 0;
+    g_game.play.death_time = 0;
     u32 lost = classdef_make_character(&s->class_def, &s->kit, s->race, g_game.spells_loaded ? g_game.spells : nullptr,
                                        &g_game.character, &g_game.items, g_game.class_limits);
     if (lost) log_message(LOG_WARN, "%u kit items could not be given", lost);
