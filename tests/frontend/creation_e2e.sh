@@ -91,6 +91,11 @@ to_class_choice() {
     click 560 447          # Next
 }
 
+# At 30 frames a second the three starts leave the machine's cores to the
+# tests that run beside them.
+mkdir -p "$XDG_DATA_HOME/Velmorane/Velmorane"
+printf '[screen]\nframe_rate_cap = 30\n' >"$XDG_DATA_HOME/Velmorane/Velmorane/settings.ini"
+
 start existing
 to_class_choice existing Aldra
 click 320 195              # Existing Class
