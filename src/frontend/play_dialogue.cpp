@@ -15,7 +15,7 @@ static constexpr u32 DEADLY_TALK_DELAY_MS = 3000;
 void play_dialogue_start(const TalkSpeaker *speaker, i32 speaker_id, u32 kind, u32 index)
 {
     if (!g_game.txt_archive) return;
-    story_vars_from_inventory(&g_game.play.story, g_game.female, nullptr, nullptr);
+    story_vars_from_inventory(&g_game.play.story, g_game.female, play_story_has_item, &g_game.play);
     DialogueContext ctx;
     context_build_dialogue(&ctx);
     char reply[512];

@@ -402,6 +402,10 @@ int play_aimed_attack(PlayWorld *world, f32 reach);
 // Use on what the view meets first: a waiting touch spell, a monster to
 // talk to, a talking flat. False when none of them is there.
 bool play_use_thing(PlayWorld *world);
+// Whether the player carries (in any container) an item whose type is named
+// base_name, with that magic value (-1 any): the story flags' question.
+// world is the PlayWorld.
+bool play_story_has_item(void *world, const char *base_name, i32 variant);
 
 void play_thing_position(const PlayWorld *world, u32 kind, u32 index, f32 out[3]);
 // A controller worked as by the Use action (code 16 now): its sounds

@@ -200,3 +200,19 @@ bool play_use_thing(PlayWorld *w)
     }
     return play_use_talking_flat(w);
 }
+
+bool play_story_has_item(void *world, const char *base_name, i32 variant)
+{
+    const PlayWorld *w = (const PlayWorld *)world;
+    if (!w || !w->items || !w->catalog || !w->catalog->tables || !base_name) return false;
+    const ItemTables *t = w->catalog->tables;
+    for (u32 i = 0; i < w->items->count; i++) {
+        const ItemRecord *r = &w->items->records[i];
+        if (r->desc.base >= GX_ITEM_TYPES || ascii_casecmp(t->item_types[r->desc.base].name, base_name) != 0) continue;
+        if (variant >= 0 && r->desc.magic != variant) continue;
+        ItemLocationKind kind;
+        u32 value;
+        if (item_location_resolve(w->items, i, &kind, &value) && kind == ITEM_LOC_CARRIED) return true;
+    }
+    return false;
+}

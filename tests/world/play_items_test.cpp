@@ -4,6 +4,8 @@
 // sigil stones opening their barriers.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "item_fixture.h"
 #include "play_fixture.h"
 
@@ -213,4 +215,24 @@ TEST_F(ItemsInPlay, TheCharacterMovesTheBody)
         EXPECT_EQ(world.mover_stats.strength, c.want_strength);
         EXPECT_EQ(world.mover_stats.jumping, c.jumping);
     }
+}
+
+TEST_F(ItemsInPlay, StoryFlagsFollowTheCarriedItems)
+{
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    std::unique_ptr<StoryVars> vars(new StoryVars());
+    story_vars_from_inventory(vars.get(), 0, play_story_has_item, &world);
+    EXPECT_EQ(story_var_get(vars.get(), "Dagger"), 0);
+    ItemDesc dagger{};
+    dagger.base = 0;  // the fixture's "Dagger"
+    i32 lying = item_store_add(&store, &dagger, ITEM_LOC_FLOOR, 0, -1, 0, 0, 0);
+    ASSERT_GE(lying, 0);
+    story_vars_from_inventory(vars.get(), 0, play_story_has_item, &world);
+    EXPECT_EQ(story_var_get(vars.get(), "Dagger"), 0) << "one on the floor is not carried";
+    ASSERT_GE(item_store_add(&store, &dagger, ITEM_LOC_CARRIED, 0, -1, 0, 0, 0), 0);
+    story_vars_from_inventory(vars.get(), 1, play_story_has_item, &world);
+    EXPECT_EQ(story_var_get(vars.get(), "Dagger"), 1);
+    EXPECT_EQ(story_var_get(vars.get(), "PCFemale"), 1);
+    EXPECT_TRUE(play_story_has_item(&world, "dagger", 0));
+    EXPECT_FALSE(play_story_has_item(&world, "Dagger", 5));  // no such magic value
 }
