@@ -232,3 +232,107 @@ TEST(OldsaveImport, DamagedSavesAreRefusedWhereTheFaultIs)
 }
 
 }  // namespace
+
+namespace {
+
+// Three levels numbered into one id space, as a level set numbers a main
+// level and the two its doors lead to.
+void three_levels(LevelSet *set, Controller *controller, ControllerAction *actions)
+{
+    memset(set, 0, sizeof *set);
+    const char *names[3] = {"main.kv6", "cellar.kv6", "shore.kv6"};
+    const i32 bases[3] = {0, 150, 290}, largest[3] = {50, 40, 30};
+    for (u32 e = 0; e < 3; e++) {
+        snprintf(set->entries[e].name, sizeof set->entries[e].name, "%s", names[e]);
+        set->entries[e].id_base = bases[e];
+        set->entries[e].largest_id = largest[e];
+    }
+    set->count = 3;
+    // The cellar's lift, with its second action running.
+    memset(controller, 0, sizeof *controller);
+    controller->kind = 0;
+    controller->id = 12;
+    controller->action_count = 2;
+    memset(actions, 0, 2 * sizeof *actions);
+    actions[1].running = 1;
+    actions[1].start_time = 777;
+    actions[1].start_values[0] = -40;
+    set->entries[1].controllers.controllers = controller;
+    set->entries[1].controllers.count = 1;
+    set->entries[1].controllers.actions = actions;
+    set->entries[1].controllers.action_count = 2;
+}
+
+TEST(OldsaveImport, ALevelSetPlacesThePlayerAndSortsRecordsIntoTheirLevels)
+{
+    TempDir dir;
+    OldSave save = write_old_save(dir, R"({
+      "character": {"name": "Wren", "level_id": 150},
+      "items": [{"id": 80001, "holder": 162, "base": 7},
+                {"id": 80002, "holder": 1, "base": 8},
+                {"id": 80003, "holder": 90001, "base": 9}],
+      "objects": [{"kind": 6, "id": 162, "position": [5, 6, 7]},
+                  {"kind": 6, "id": 12}, {"kind": 6, "id": 162}, {"kind": 33, "id": 310}],
+      "creatures": [{"id": 90001, "holder": 300, "payload": 700}]
+    })");
+    Arena arena;
+    arena_init(&arena, 0);
+    static LevelSet set;
+    Controller controller;
+    ControllerAction actions[2];
+    three_levels(&set, &controller, actions);
+    static OldsaveTree tree;
+    static OldsaveVars vars;
+    ASSERT_EQ(oldsave_read_tree((const u8 *)save.tree.data(), save.tree.size(), &arena, &tree), STATUS_OK);
+    ASSERT_EQ(oldsave_read_vars((const u8 *)save.vars.data(), save.vars.size(), &vars), STATUS_OK);
+    static SaveState s;
+    ASSERT_EQ(oldsave_import(&tree, &vars, &set, nullptr, &arena, &s), STATUS_OK);
+
+    // The player stands in the cellar, an interior of the main level.
+    EXPECT_STREQ(s.level, "cellar.kv6");
+    EXPECT_STREQ(s.campaign, "main.kv6");
+    // The chest of the cellar (global id 162) is its object 12.
+    ASSERT_EQ(s.item_count, 3u);
+    EXPECT_EQ(s.items[0].where, SAVE_WHERE_OBJECT);
+    EXPECT_EQ(s.items[0].where_value, 12u);
+    EXPECT_EQ(s.items[0].level, -1);
+    // An item on the floor with nothing known above it is the current level's.
+    EXPECT_EQ(s.items[1].where, SAVE_WHERE_FLOOR);
+    EXPECT_EQ(s.items[1].level, -1);
+    // The shore's monster, and what it holds, go with the shore.
+    ASSERT_EQ(s.monster_count, 1u);
+    i32 shore = s.monsters[0].level;
+    ASSERT_GE(shore, 0);
+    EXPECT_STREQ(s.other_level_names[shore], "shore.kv6");
+    EXPECT_EQ(s.other_level_monsters[shore], 1);
+    EXPECT_EQ(s.items[2].where, SAVE_WHERE_MONSTER);
+    EXPECT_EQ(s.items[2].level, shore);
+    // Objects: the cellar's by their own ids, the main level's as an other
+    // level, the shore's flat with the shore.
+    ASSERT_EQ(s.object_count, 4u);
+    EXPECT_EQ(s.objects[0].id, 12u);
+    EXPECT_EQ(s.objects[0].level, -1);
+    EXPECT_EQ(s.objects[0].x, 5.0f);
+    EXPECT_EQ(s.objects[1].id, 12u);
+    EXPECT_STREQ(s.other_level_names[s.objects[1].level], "main.kv6");
+    EXPECT_EQ(s.objects[3].id, 20u);
+    EXPECT_EQ(s.objects[3].kind, 1u);
+    EXPECT_EQ(s.objects[3].level, shore);
+    EXPECT_EQ(s.other_level_count, 2u);
+    // The running lift action, and its object marked active.
+    EXPECT_EQ(s.controllers_present, 1);
+    ASSERT_EQ(s.controller_count, 1u);
+    EXPECT_EQ(s.controllers[0].id, 12u);
+    EXPECT_EQ(s.controllers[0].action, 1u);
+    EXPECT_EQ(s.controllers[0].start_time, 777u);
+    EXPECT_EQ(s.controllers[0].start_values[0], -40);
+    EXPECT_EQ(s.controllers[0].level, -1);
+    EXPECT_EQ(s.objects[0].active, 1);
+    EXPECT_EQ(s.objects[1].active, 0);
+    // Only the current level's automap can be told from the records: the
+    // other levels' areas stay unseen.
+    EXPECT_EQ(s.table_automap_present, 0);
+    arena_free(&arena);
+}
+
+}  // namespace
