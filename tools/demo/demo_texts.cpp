@@ -340,7 +340,9 @@ static const std::vector<DemoTalkRow> DEMO_KEEPER_CONTROL = {
 };
 
 static const std::vector<DemoTalkRow> DEMO_KEEPER_TEXT = {
-    node("KP001", "Halt, traveller. Nobody passes the gate after dark."),
+    // Written in lower case, as some of the game's own tables are: its voice
+    // is still the upper-case KP001.WAV.
+    node("kp001", "Halt, traveller. Nobody passes the gate after dark."),
     reply("KP001a", "KP001", "", "", "", "Who are you?", "KP002"),
     reply("KP001b", "KP001", "", "", "", "Let me through.", "KP003", "", "AskedPass"),
     reply("KP001c", "KP001", "&PCFemale", "", "", "Is that how you greet a lady?", "KP004"),
