@@ -252,7 +252,6 @@ static void play_frame(f64 dt)
     context_mark_automap_seen();
     play_world_to_renderer();
     play_teleport_map_request();
-    play_dialogue_monster_request();
     if (g_game.play.overlay_dirty) {
         g_game.overlay_dirty = 1;
         g_game.play.overlay_dirty = 0;

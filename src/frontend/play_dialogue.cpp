@@ -36,14 +36,6 @@ void play_dialogue_start(const TalkSpeaker *speaker, i32 speaker_id, u32 kind, u
     g_game.overlay_dirty = 1;
 }
 
-void play_dialogue_monster_request()
-{
-    MonsterSystem *ms = &g_game.monsters;
-    i32 m = ms->talk_request;
-    ms->talk_request = -1;
-    if (m >= 0 && !g_game.talkscreen.open) play_talk_start(&g_game.play, THING_MONSTER, (u32)m);
-}
-
 bool play_dialogue_open()
 {
     return g_game.talkscreen.open != 0;

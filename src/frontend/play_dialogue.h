@@ -10,8 +10,6 @@
 // A thing in play talks: a one-line answer is posted, a conversation opens
 // the screen (the mouse freed, the world's clock stopped).
 void play_dialogue_start(const TalkSpeaker *speaker, i32 speaker_id, u32 kind, u32 index);
-// A monster that asked to talk while the world ran.
-void play_dialogue_monster_request();
 bool play_dialogue_open();
 void play_dialogue_event(const SDL_Event *event);
 // Draws the open screen (the world stands still); false when none is open

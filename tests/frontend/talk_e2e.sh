@@ -74,9 +74,15 @@ shot "$out/play.png"
 stat -c %s "$out/voice.raw" >"$out/before_talk.txt" 2>/dev/null
 act "$BOX" key e
 shot "$out/head1.png"
-# Some frames later the head has moved.
-until_changed "$HOLE" "$(part "$HOLE")"
-shot "$out/head2.png"
+# Some frames later the head has moved: pictures are taken until one shows
+# it otherwise than the first (its frames come back, so a change seen once
+# may be gone by the next picture).
+first="$(convert "$out/head1.png" -crop "$HOLE" rgb:- | md5sum)"
+for _ in $(seq 50); do
+    shot "$out/head2.png"
+    [ "$(convert "$out/head2.png" -crop "$HOLE" rgb:- | md5sum)" != "$first" ] && break
+    sleep 0.1
+done
 act "$TOP" mousemove --window "$wid" 480 104 click 1   # "Who are you?"
 shot "$out/reply.png"
 act "$TOP" key 1        # "Then let me through."
