@@ -32,6 +32,7 @@ enum : u32 {
     EFFECT_MIN_PAYLOAD = 448,
 };
 
+constexpr i32 STRU_LOCKED = 103;  // the logic record of an object that starts locked
 constexpr u32 SPELL_MIN_PAYLOAD = GX_SPELL_RECORD_SIZE;
 constexpr u32 VARS_SCRIPT_DONE = 15232;
 constexpr u32 ANGLE_MASK = 2047;
@@ -228,6 +229,33 @@ static i32 start_value(f32 v)
     return (i32)std::lround(v);
 }
 
+// The record does not say whether a door is locked: each level object
+// keeps the lock its level file gives it, as a new game would.
+static void objects_locked_as_their_level(ImportContext *c, Arena *arena)
+{
+    SaveState *s = c->state;
+    for (u32 o = 0; o < s->object_count; o++) {
+        KeptObject *k = &s->objects[o];
+        if (k->kind != 0) continue;
+        i32 entry = c->current_entry;
+        for (u32 e = 0; k->level >= 0 && e < c->set->count; e++)
+            if (c->slot_of[e] == k->level) entry = (i32)e;
+        const LevelFile *level = &c->set->entries[entry].level;
+        for (u32 i = 0; i < level->object_count; i++) {
+            if ((u32)level->objects[i].id != k->id) continue;
+            ArenaMark mark;
+            arena_mark(&mark, arena);
+            ObjectLogic logic;
+            if (level->objects[i].raw.data && level->objects[i].raw.length &&
+                kv6_parse_logic(&level->objects[i].raw, arena, &logic) == STATUS_OK &&
+                kv6_find_stru(&logic, STRU_LOCKED))
+                k->flags = KEPT_OBJECT_LOCKED;
+            arena_release(arena, &mark);
+            break;
+        }
+    }
+}
+
 static Status import_controllers(ImportContext *c, Arena *arena)
 {
     SaveState *s = c->state;
@@ -400,6 +428,7 @@ Status oldsave_import(const OldsaveTree *tree, const OldsaveVars *vars, const Le
     }
 
     if (c.set) {
+        objects_locked_as_their_level(&c, arena);
         Status st = import_controllers(&c, arena);
         if (st != STATUS_OK) return st;
     }

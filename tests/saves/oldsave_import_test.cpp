@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "kv6_writer.h"
 #include "saves/oldsave.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -189,6 +190,41 @@ TEST(OldsaveImport, CharacterItemsMonstersAndStoryComeBackAsWritten)
     arena_free(&arena);
 }
 
+TEST(OldsaveImport, EffectsTakeTheSpellTheyNameOrAreDropped)
+{
+    TempDir dir;
+    OldSave save = write_old_save(dir, R"({"spells": [[5, "Mend"]], "effects": [
+      {"spell": "Gloom"},
+      {"spell": "Mend", "attributes": [0, 0, 3], "tick_damage": -2, "tick_last": 500, "tick_ms": 250,
+       "icon": 7, "until": 90000, "flags": 17, "pools": [1, 2, 3]},
+      {"spell": "Spell 9", "icon": 0}]})");
+    Arena arena;
+    arena_init(&arena, 0);
+    static SaveState s;
+    ASSERT_EQ(import(save, &arena, &s), STATUS_OK);
+    // "Gloom" is no known spell and there is no table: dropped; so is "Spell 9".
+    const ActiveEffect &e = s.character.effects[0];
+    EXPECT_EQ(e.spell, 5);
+    EXPECT_EQ(e.icon, 6);
+    EXPECT_EQ(e.until, 90000u);
+    EXPECT_EQ(e.flags, 17u);
+    EXPECT_EQ(e.tick_damage, -2);
+    EXPECT_EQ(e.tick_last, 500u);
+    EXPECT_EQ(e.tick_ms, 250u);
+    EXPECT_EQ(e.attributes[2], 3);
+    EXPECT_EQ(e.pools[2], 3);
+    EXPECT_EQ(s.character.effects[1].spell, 0);
+
+    // With the installed table, a spell the character does not know names
+    // an effect too.
+    SpellRecord table[GX_SPELLS] = {};
+    for (u32 i = 0; i < GX_SPELLS; i++) snprintf(table[i].name, sizeof table[i].name, "Spell %u", i + 1);
+    ASSERT_EQ(import(save, &arena, &s, table), STATUS_OK);
+    EXPECT_EQ(s.character.effects[1].spell, 9);
+    EXPECT_EQ(s.character.effects[1].icon, 0);
+    arena_free(&arena);
+}
+
 TEST(OldsaveImport, SpellTableGivesKnownSpellsTheirCostSkill)
 {
     TempDir dir;
@@ -237,7 +273,7 @@ namespace {
 
 // Three levels numbered into one id space, as a level set numbers a main
 // level and the two its doors lead to.
-void three_levels(LevelSet *set, Controller *controller, ControllerAction *actions)
+void three_levels(LevelSet *set, Arena *arena, Controller *controller, ControllerAction *actions)
 {
     memset(set, 0, sizeof *set);
     const char *names[3] = {"main.kv6", "cellar.kv6", "shore.kv6"};
@@ -261,6 +297,14 @@ void three_levels(LevelSet *set, Controller *controller, ControllerAction *actio
     set->entries[1].controllers.count = 1;
     set->entries[1].controllers.actions = actions;
     set->entries[1].controllers.action_count = 2;
+    // The cellar's object 12 is a door its level file locks.
+    static std::vector<u8> cellar;
+    DemoKv6Level level = {};
+    level.models = {"door.3d"};
+    level.objects.push_back({12, 0, {0, 0, 0}, {0, 0, 0}, 0, {kv6_stru(103, {1})}});
+    level.objects.push_back({13, 0, {0, 0, 0}, {0, 0, 0}, 0, {}});
+    cellar = kv6_write_level(level);
+    ASSERT_EQ(kv6_parse_level(cellar.data(), cellar.size(), arena, &set->entries[1].level), STATUS_OK);
 }
 
 TEST(OldsaveImport, ALevelSetPlacesThePlayerAndSortsRecordsIntoTheirLevels)
@@ -280,7 +324,7 @@ TEST(OldsaveImport, ALevelSetPlacesThePlayerAndSortsRecordsIntoTheirLevels)
     static LevelSet set;
     Controller controller;
     ControllerAction actions[2];
-    three_levels(&set, &controller, actions);
+    three_levels(&set, &arena, &controller, actions);
     static OldsaveTree tree;
     static OldsaveVars vars;
     ASSERT_EQ(oldsave_read_tree((const u8 *)save.tree.data(), save.tree.size(), &arena, &tree), STATUS_OK);
@@ -313,7 +357,10 @@ TEST(OldsaveImport, ALevelSetPlacesThePlayerAndSortsRecordsIntoTheirLevels)
     EXPECT_EQ(s.objects[0].id, 12u);
     EXPECT_EQ(s.objects[0].level, -1);
     EXPECT_EQ(s.objects[0].x, 5.0f);
+    // The record does not say whether a door is locked: the level file does.
+    EXPECT_EQ(s.objects[0].flags, KEPT_OBJECT_LOCKED);
     EXPECT_EQ(s.objects[1].id, 12u);
+    EXPECT_EQ(s.objects[1].flags, 0);
     EXPECT_STREQ(s.other_level_names[s.objects[1].level], "main.kv6");
     EXPECT_EQ(s.objects[3].id, 20u);
     EXPECT_EQ(s.objects[3].kind, 1u);

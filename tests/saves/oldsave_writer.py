@@ -12,7 +12,8 @@ hotkeys, secondary, level_id), "spells" ([number, name]), "items" (id,
 holder, base, condition, condition_max, quantity, material, picture,
 position, worn), "objects" (kind 6 or 33, id, holder, position, angles,
 gone), "creatures" (id, kind, position, angle, health, health_max,
-attributes, skill, summoned, summoner, payload), "automap" (the seen cells'
+attributes, skill, summoned, summoner, payload), "effects" (spell, attributes, tick_damage,
+tick_last, tick_ms, icon, until, flags, pools), "automap" (the seen cells'
 indexes), "globals" ([id, value]), "speakers" ([id, [[id, value]...]]),
 "name" (the slot's name), and "damage": "short_vars", "small_header",
 "no_character", "character_kind", "record_too_long", "record_too_short".
@@ -122,6 +123,20 @@ def creature(m):
     return r
 
 
+def effect(e, ident):
+    r = record(66, 448, ident, 50000)
+    p = HEAD
+    n = e["spell"].encode("latin-1")[:31]
+    r[p:p + len(n)] = n
+    for k, a in enumerate(e.get("attributes", [])):
+        struct.pack_into("<i", r, p + 34 + 12 * k, a)
+    struct.pack_into("<iII", r, p + 404, e.get("tick_damage", 0), e.get("tick_last", 0), e.get("tick_ms", 0))
+    r[p + 416] = e.get("icon", 0)
+    struct.pack_into("<II", r, p + 420, e.get("until", 0), e.get("flags", 0))
+    struct.pack_into("<iii", r, p + 436, *e.get("pools", (0, 0, 0)))
+    return r
+
+
 def automap(cells):
     r = record(51, 1205, 60000, 50000, angles=(40, 30, 0))
     for c in cells:
@@ -144,6 +159,9 @@ def main():
     ident = 70000
     for number, name in d.get("spells", []):
         records.append(spell(number, name, ident))
+        ident += 1
+    for e in d.get("effects", []):
+        records.append(effect(e, ident))
         ident += 1
     if d.get("automap") is not None:
         records.append(automap(d["automap"]))
