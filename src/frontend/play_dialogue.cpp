@@ -1,16 +1,9 @@
 #include "frontend/play_dialogue.h"
 
-#include <cstring>
-
 #include "frontend/context.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/modes.h"
-
-// A speaker whose talk code begins so ends the player's life a while after
-// the talk.
-static constexpr const char *DEADLY_SPEAKER = "ZZ";
-static constexpr u32 DEADLY_TALK_DELAY_MS = 3000;
 
 void play_dialogue_start(const TalkSpeaker *speaker, i32 speaker_id, u32 kind, u32 index)
 {
@@ -47,11 +40,9 @@ void play_dialogue_close()
     if (!t->open) return;
     DialogueContext ctx;
     context_build_dialogue(&ctx);
-    PlayWorld *p = &g_game.play;
-    if (t->session.conversation.kill && t->speaker_index >= 0)
-        play_thing_remove(p, t->speaker_kind, (u32)t->speaker_index);
-    if (strncmp(t->speaker, DEADLY_SPEAKER, strlen(DEADLY_SPEAKER)) == 0 && !p->dead)
-        p->captive_at = play_now(p) + DEADLY_TALK_DELAY_MS;
+    if (t->speaker_index >= 0)
+        play_talk_ended(&g_game.play, t->speaker_kind, (u32)t->speaker_index, t->session.conversation.kill,
+                        t->speaker);
     talkscreen_end(t, &ctx);
     mouse_restore();
     g_game.overlay_dirty = 1;

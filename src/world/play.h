@@ -415,6 +415,9 @@ void play_controller_use(PlayWorld *world, i32 controller);
 // with the speaker (ThingKind and index); true when one asked for a video,
 // which ends the talk.
 bool play_talk_actions(PlayWorld *world, u32 kind, u32 index, const DialogueAction *actions, u32 count);
+// The talk with that speaker is over: a reply that killed it removes it, a
+// deadly speaker (its talk code) starts the player's death timer.
+void play_talk_ended(PlayWorld *world, u32 kind, u32 index, u8 kill, const char *speaker);
 // Where a playing sound's owner is now, for the sound system to follow a
 // moving door or lift: user is the PlayWorld. Writes the position and gives
 // 1 for a controller of the level; 0, with position untouched, for any other

@@ -10,6 +10,10 @@ static constexpr i32 MESSAGE_WEAPON_DROPPED = 508;
 static constexpr u32 TALK_SUMMON_MAX = 16;      // monsters one action brings at most
 static constexpr i32 TALK_TELEPORT_MAX_S = 3600;  // the latest a speaker may leave, in seconds
 static constexpr const char *ENDFRAME_VIDEO = "VIDEOS/CHOP2.SMK";
+// A speaker whose talk code begins so ends the player's life a while after
+// the talk.
+static constexpr const char *DEADLY_SPEAKER = "ZZ";
+static constexpr u32 DEADLY_TALK_DELAY_MS = 3000;
 
 // The speaker as a live monster, or null.
 static Monster *speaker_monster(PlayWorld *w, u32 kind, u32 index)
@@ -150,4 +154,12 @@ bool play_talk_actions(PlayWorld *w, u32 kind, u32 index, const DialogueAction *
         }
     }
     return video;
+}
+
+void play_talk_ended(PlayWorld *w, u32 kind, u32 index, u8 kill, const char *speaker)
+{
+    if (kill) play_thing_remove(w, kind, index);
+    // The death comes as a captor's does: its video follows the usual delay.
+    if (speaker && strncmp(speaker, DEADLY_SPEAKER, strlen(DEADLY_SPEAKER)) == 0 && !w->dead)
+        w->captive_at = play_now(w) + DEADLY_TALK_DELAY_MS;
 }

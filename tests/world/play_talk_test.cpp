@@ -182,4 +182,25 @@ TEST_F(TalkActions, MonstersAreCommandedRalliedAndSummonedWithinBounds)
     EXPECT_EQ(monsters.monsters[0].removed, 1);
 }
 
+TEST_F(TalkActions, AKillingReplyRemovesTheSpeakerAndADeadlyOneKillsThePlayer)
+{
+    play_talk_ended(&world, THING_FLAT, keeper, 0, "kep");
+    EXPECT_EQ(world.objects.flat_gone[keeper], 0);
+    play_talk_ended(&world, THING_FLAT, keeper, 1, "kep");
+    EXPECT_EQ(world.objects.flat_gone[keeper], 1);
+    run(5000);
+    EXPECT_EQ(world.dead, 0);
+    // "ZZ": dead three seconds on, the death video two seconds after.
+    play_talk_ended(&world, THING_OBJECT, door, 0, "ZZa");
+    run(2900);
+    EXPECT_EQ(world.dead, 0);
+    run(200);
+    EXPECT_EQ(world.dead, 1);
+    PendingTransition t;
+    EXPECT_FALSE(play_transition_take(&world, &t));
+    run(2100);
+    ASSERT_TRUE(play_transition_take(&world, &t));
+    EXPECT_EQ(t.kind, (u32)TRANSITION_VIDEO);
+}
+
 }  // namespace
