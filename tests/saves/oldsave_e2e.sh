@@ -3,7 +3,8 @@
 # an installation whose SAVE4 holds an old save (written by the independent
 # writer) loaded with --load 4, a picture taken, the game saved again into
 # our slot 2 from the options page; an old save folder at another place
-# loaded by its path; then damaged old saves, each refused.
+# loaded by its path, and from there slot 4 loaded from the load screen's
+# page of old saves; then damaged old saves, each refused.
 # Usage: oldsave_e2e.sh PROGRAM DEMO_DIR OUT_DIR
 set -u
 program="$1" demo="$2" out="$3"
@@ -89,6 +90,15 @@ done
 stop
 start --load "$out/elsewhere"
 shot "$out/elsewhere.png"
+# The load screen's second page lists the installation's old saves: slot 4.
+press Escape
+click 344 408          # Load
+press Next
+for _ in 1 2 3 4; do press Right; done
+shot "$out/oldpage.png"
+press Return
+sleep 2
+shot "$out/screen_loaded.png"
 stop
 
 for damage in short_vars no_character record_too_long; do

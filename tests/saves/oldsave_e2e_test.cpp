@@ -2,8 +2,9 @@
 // loaded with --load 4 plays in its level with the player, the carried
 // sword and the chest's helmet as the old save wrote them (checked by saving
 // the game again in our own format); an old save folder named by its path
-// stands the player where it says; damaged old saves end in their message
-// and exit code 1.
+// stands the player where it says; the load screen's page of old saves
+// loads the slot too; damaged old saves end in their message and exit
+// code 1.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,9 +15,12 @@
 
 namespace {
 
-long differing_pixels(const std::string &a, const std::string &b)
+// Pixels that differ by more than a little between two pictures, within a
+// box (WxH+X+Y) when one is given.
+long differing_pixels(const std::string &a, const std::string &b, const std::string &box = "")
 {
-    std::string cmd = "compare -metric AE -fuzz 6% " + a + " " + b + " null: 2>&1";
+    std::string crop = box.empty() ? "" : " -crop " + box + " +repage";
+    std::string cmd = "compare -metric AE -fuzz 6% \\( " + a + crop + " \\) \\( " + b + crop + " \\) null: 2>&1";
     FILE *f = popen(cmd.c_str(), "r");
     if (!f) return -1;
     char buf[64] = "";
@@ -68,6 +72,14 @@ TEST(OldsaveProgram, AnOldSlotPlaysOnAndDamagedOnesAreRefused)
     // Another place, another view.
     long total = 640L * 480L;
     EXPECT_GT(differing_pixels(dir.file("slot.png"), dir.file("elsewhere.png")), total / 10) << r.out;
+    // Slot 4 chosen on the load screen's page of old saves brings back the
+    // view that --load 4 showed (left of the sword in hand, which sways).
+    EXPECT_GT(differing_pixels(dir.file("oldpage.png"), dir.file("screen_loaded.png")), total / 10) << r.out;
+    long back = differing_pixels(dir.file("slot.png"), dir.file("screen_loaded.png"), "400x330+0+0");
+    EXPECT_GE(back, 0);
+    EXPECT_LT(back, 400L * 330L / 100) << r.out;
+    EXPECT_GT(differing_pixels(dir.file("elsewhere.png"), dir.file("screen_loaded.png"), "400x330+0+0"),
+              400L * 330L / 10) << r.out;
 
     const char *const messages[][2] = {
         {"short_vars", "short_vars: SAVEVARS.DAT is too short\n"},
