@@ -25,19 +25,27 @@ void hurt_monster(void *user, i32 monster, i32 amount)
     monster_damage(c->ms, monster, &in, amount, 1, source, 0, c->events ? c->events : &spare);
 }
 
-// A summoned monster of the stage's kinds beside the player.
+// A summoned monster of the stage's kinds at a spawn point near the player.
 i32 summon_one(void *user, u8 ally)
 {
     SpellCall *c = (SpellCall *)user;
     MonsterSystem *ms = c->ms;
     if (!ms->tables_loaded) return -1;
+    f32 player[3];
+    combat_player_position(c->ctx, player);
+    i32 place = monsters_summon_place(ms, player, c->ctx->rng);
+    if (place < 0) return -1;
     i32 stage = c->ctx->stage >= 0 && c->ctx->stage < (i32)CREATURE_STAGES ? c->ctx->stage : 0;
     u32 kind = ms->kind_by_stage[stage][rng_range(c->ctx->rng, 0, 3)];
     f32 centre[3];
-    combat_player_position(c->ctx, centre);
+    memcpy(centre, ms->spawn_points[place].pos, sizeof centre);
     u32 before = ms->count;
     monsters_summon(ms, c->ctx, kind, centre, 1);
     if (ms->count == before) return -1;
+    // Made on the point itself, not on a ring around it.
+    ms->monsters[before].body.x = centre[0];
+    ms->monsters[before].body.y = centre[1];
+    ms->monsters[before].body.z = centre[2];
     ms->monsters[before].ally = ally;
     return (i32)before;
 }

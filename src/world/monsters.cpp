@@ -580,3 +580,37 @@ u8 monsters_owner_position(const MonsterSystem *ms, u32 owner, f32 out[3])
     out[2] = ms->monsters[i].body.z;
     return 1;
 }
+
+// A summons appears at one of the level's spawn points, neither too near the
+// player nor too far, where no monster stands already.
+static constexpr f32 SUMMON_NEAREST = 128, SUMMON_FARTHEST = 512, SUMMON_CLEARANCE = 42;
+
+static f32 distance_sq(const f32 a[3], const f32 b[3])
+{
+    f32 dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
+static bool spawn_point_free(const MonsterSystem *ms, const f32 pos[3])
+{
+    for (u32 i = 0; i < ms->count; i++) {
+        const Monster *m = &ms->monsters[i];
+        if (m->dead || m->removed) continue;
+        const f32 at[3] = {m->body.x, m->body.y, m->body.z};
+        if (distance_sq(at, pos) < SUMMON_CLEARANCE * SUMMON_CLEARANCE) return false;
+    }
+    return true;
+}
+
+i32 monsters_summon_place(const MonsterSystem *ms, const f32 player[3], RngState *rng)
+{
+    u32 fits[256];
+    u32 n = 0;
+    for (u32 s = 0; s < ms->spawn_count && n < 256; s++) {
+        f32 d = distance_sq(ms->spawn_points[s].pos, player);
+        if (d < SUMMON_NEAREST * SUMMON_NEAREST || d > SUMMON_FARTHEST * SUMMON_FARTHEST) continue;
+        if (spawn_point_free(ms, ms->spawn_points[s].pos)) fits[n++] = s;
+    }
+    return n ? (i32)fits[rng_range(rng, 0, (i32)n - 1)] : -1;
+}
+

@@ -243,6 +243,9 @@ bool monsters_restore(MonsterSystem *ms, const MonsterContext *ctx, const KeptMo
 // or out of memory (*ok false then).
 KeptMonster *monsters_keep(const MonsterSystem *ms, const LevelFile *level, i32 *remap, u32 *count, bool *ok);
 void monsters_summon(MonsterSystem *ms, const MonsterContext *ctx, u32 kind, const f32 centre[3], u32 count);
+// A spawn point for a summons, chosen at random among those 128 to 512 units
+// from the player with no living monster within 42; -1 when none fits.
+i32 monsters_summon_place(const MonsterSystem *ms, const f32 player[3], RngState *rng);
 Monster *monster_create(MonsterSystem *ms, u32 kind, const f32 position[3], const CollisionWorld *world);
 void monster_set_state(MonsterSystem *ms, i32 index, MonsterAiState state);
 void monsters_load_kind_images(MonsterSystem *ms, ResourceManager *resources, u32 kind);

@@ -237,3 +237,28 @@ TEST(Monsters, WalkPlaysForwardAndBackAndOneFrameNeverDivides)
     }
     monsters_free(&ms);
 }
+
+TEST(Monsters, ASummonsTakesAFreeSpawnPointWithinItsRing)
+{
+    MonsterSystem ms{};
+    SpawnPoint points[4]{};
+    const f32 places[4][3] = {{100, 0, 0}, {300, 0, 0}, {0, 0, 600}, {0, 0, -400}};
+    for (u32 i = 0; i < 4; i++) memcpy(points[i].pos, places[i], sizeof places[i]);
+    ms.spawn_points = points;
+    ms.spawn_count = 4;
+    Monster standing{};
+    standing.body.x = 0;
+    standing.body.z = -420;  // 20 from the last point
+    ms.monsters = &standing;
+    ms.count = 1;
+    const f32 player[3] = {0, 0, 0};
+    RngState rng = 99;
+    // Too near (100), too far (600) and taken (a monster 20 away): only 300.
+    for (int i = 0; i < 20; i++) EXPECT_EQ(monsters_summon_place(&ms, player, &rng), 1);
+    standing.dead = 1;  // a dead monster frees its point
+    bool last_chosen = false;
+    for (int i = 0; i < 50; i++) last_chosen |= monsters_summon_place(&ms, player, &rng) == 3;
+    EXPECT_TRUE(last_chosen);
+    ms.spawn_count = 1;
+    EXPECT_EQ(monsters_summon_place(&ms, player, &rng), -1);
+}
