@@ -430,4 +430,6 @@ void play_platform_leave(PlayWorld *world);
 bool play_transition_take(PlayWorld *world, PendingTransition *out);
 // Requests a transition; a later one in the frame wins.
 void play_request_video(PlayWorld *world, const char *path, i32 caption, u8 wait_for_key);
+// The game's ending, tested after each frame's blows (clears the attack flag).
+void play_ending_test(PlayWorld *world, const MonsterContext *ctx);
 void play_request_level(PlayWorld *world, const char *name, i32 arrival);

@@ -51,6 +51,35 @@ void play_hit_flash(PlayWorld *w)
     w->health_seen = 1;
 }
 
+// The ending: with the captive freed and the player beamed, a blow of the
+// blessed sword (base 3, magic 8011) at the last keeper in reach ends the
+// game with the video of the player's sex.
+static constexpr u16 ENDING_WEAPON_BASE = 3;
+static constexpr i32 ENDING_WEAPON_MAGIC = 8011;
+
+void play_ending_test(PlayWorld *w, const MonsterContext *ctx)
+{
+    MonsterSystem *m = w->monsters;
+    bool attacked = m->player_attacked;
+    m->player_attacked = 0;
+    const LevelObjectState *o = &w->objects;
+    if (!attacked || !w->beamed || !w->captive_at || !o->flat_talk_code || !w->items || !w->scene) return;
+    i32 weapon = item_find_wielded_weapon(w->items);
+    if (weapon < 0) return;
+    const ItemDesc *d = &w->items->records[weapon].desc;
+    if (d->base != ENDING_WEAPON_BASE || d->magic != ENDING_WEAPON_MAGIC) return;
+    const LevelFile *level = &w->scene->level;
+    for (u32 f = 0; f < level->flat_count; f++) {
+        const char *code = o->flat_talk_code[f];
+        if (code[0] != 'Z' || code[1] != 'Z' || code[2] != '1') continue;
+        const f32 at[3] = {(f32)level->flats[f].pos[0], (f32)level->flats[f].pos[1], (f32)level->flats[f].pos[2]};
+        if (!combat_monster_in_reach(ctx, at)) continue;
+        bool female = w->catalog && w->catalog->female;
+        play_request_video(w, female ? "VIDEOS/FEMALE.SMK" : "VIDEOS/MALE.SMK", -1, 0);
+        return;
+    }
+}
+
 void play_combat_step(PlayWorld *w, const PlayInput *in, u32 ms)
 {
     MonsterSystem *m = w->monsters;
@@ -61,6 +90,7 @@ void play_combat_step(PlayWorld *w, const PlayInput *in, u32 ms)
         w->floor_items_changed = 0;
         play_floor_items_rebuild(w);
     }
+    play_ending_test(w, &ctx);
     // A monster that asked to talk this frame starts its conversation.
     if (m->talk_request >= 0) {
         u32 speaker = (u32)m->talk_request;
