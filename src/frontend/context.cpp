@@ -212,8 +212,6 @@ void context_build_items(ItemContext *ctx)
 
 // ---- the dialogue screen and the voice of its lines
 
-static constexpr u32 VOICE_NAME_MAX = 27;
-
 void context_voice_stop_cb(void *user)
 {
     Game *g = (Game *)user;
@@ -225,20 +223,6 @@ u8 context_voice_playing_cb(void *user)
 {
     Game *g = (Game *)user;
     return g->audio && g->voice ? audio_voice_is_playing(g->audio, g->voice) : 0;
-}
-
-// The voice's entry: its name up to the first blank, quotes skipped, in
-// upper case, with ".WAV".
-static void voice_entry_name(const char *name, char *out, u64 size)
-{
-    u32 n = 0;
-    char stem[VOICE_NAME_MAX + 1];
-    for (const char *p = name; *p && (u8)*p >= '!' && n < VOICE_NAME_MAX; p++) {
-        if (*p == '"') continue;
-        stem[n++] = *p >= 'a' && *p <= 'z' ? (char)(*p - 'a' + 'A') : *p;
-    }
-    stem[n] = 0;
-    snprintf(out, size, "%s.WAV", stem);
 }
 
 u8 context_voice_play_cb(void *user, const char *name)
@@ -254,8 +238,8 @@ u8 context_voice_play_cb(void *user, const char *name)
         if (kva_open_path(&g->vfs, "WAVES.KVA", &g->waves_archive) != STATUS_OK) g->waves_archive = nullptr;
     }
     if (!g->waves_archive || !name) return 0;
-    char entry_name[VOICE_NAME_MAX + 8];
-    voice_entry_name(name, entry_name, sizeof entry_name);
+    char entry_name[TALKSCREEN_VOICE_NAME_MAX + 8];
+    talkscreen_voice_file(name, entry_name, sizeof entry_name);
     const KvaEntry *entry = kva_find_name(g->waves_archive, entry_name);
     if (!entry) return 0;
     arena_free(&g->voice_arena);

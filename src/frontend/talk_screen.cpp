@@ -309,3 +309,15 @@ void talkscreen_update_draw(TalkscreenState *t, const DialogueContext *ctx, int 
         ui_text_wrapped(ctx->overlay, font(ctx, FONT_HISTORY), c->history[c->history_newest], HISTORY_X, HISTORY_Y,
                         HISTORY_W);
 }
+
+void talkscreen_voice_file(const char *name, char *out, u64 size)
+{
+    char stem[TALKSCREEN_VOICE_NAME_MAX + 1];
+    u32 n = 0;
+    for (const char *p = name; p && *p && (u8)*p >= '!' && n < TALKSCREEN_VOICE_NAME_MAX; p++) {
+        if (*p == '"') continue;
+        stem[n++] = *p >= 'a' && *p <= 'z' ? (char)(*p - 'a' + 'A') : *p;
+    }
+    stem[n] = 0;
+    snprintf(out, size, "%s.WAV", stem);
+}

@@ -91,5 +91,10 @@ TalkscreenResult talkscreen_handle_event(TalkscreenState *talk, const DialogueCo
                                          i32 x, i32 y, DialogueAction *actions, u32 *count);
 // Advances the head and the voice and draws the screen.
 void talkscreen_update_draw(TalkscreenState *talk, const DialogueContext *ctx, int w, int h);
+// The WAVES.KVA entry of a line's voice: the name up to its first blank,
+// double quotes left out, in upper case, at most TALKSCREEN_VOICE_NAME_MAX
+// characters, with ".WAV".
+constexpr u32 TALKSCREEN_VOICE_NAME_MAX = 27;
+void talkscreen_voice_file(const char *name, char *out, u64 size);
 // Whether the conversation may be closed now.
 bool talkscreen_may_end(const TalkscreenState *talk);

@@ -432,6 +432,24 @@ TEST_F(TalkFixture, AHeadWiderThanTheLayoutIsRefused)
     EXPECT_EQ(t.frame_rgba, nullptr);
 }
 
+TEST(TalkscreenVoiceFile, UpperCaseUpToTheFirstBlankWithoutQuotes)
+{
+    struct Case {
+        const char *name, *file;
+    } cases[] = {
+        {"kp001", "KP001.WAV"},
+        {"KP002 and more", "KP002.WAV"},
+        {"\"Ab\"c\tx", "ABC.WAV"},
+        {"abcdefghijklmnopqrstuvwxyz0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0.WAV"},
+        {"", ".WAV"},
+    };
+    for (const Case &c : cases) {
+        char out[64];
+        talkscreen_voice_file(c.name, out, sizeof out);
+        EXPECT_STREQ(out, c.file) << c.name;
+    }
+}
+
 TEST(UiTextWrapped, BreaksAtBlanksDollarsAndTheWidth)
 {
     std::vector<u8> px(4 * 2 * 2, 0xFF);
