@@ -101,8 +101,9 @@ sleep 2
 shot "$out/screen_loaded.png"
 stop
 
-for damage in short_vars no_character record_too_long; do
+for damage in short_vars no_character record_too_long no_vars; do
     write "{\"damage\": \"$damage\"}" "$out/$damage"
+    [ "$damage" = no_vars ] && rm "$out/$damage/SAVEVARS.DAT"
     timeout -s KILL 30 "$program" --data "$inst" --saves "$saves" --size 640x480 --no-intro --load "$out/$damage" \
         >/dev/null 2>"$out/$damage.txt"
     echo "$damage exit: $?"
@@ -111,7 +112,7 @@ kill "$xvfb" 2>/dev/null
 wait "$xvfb" 2>/dev/null
 echo "--- stderr"
 cat "$out/stderr.txt"
-for damage in short_vars no_character record_too_long; do
+for damage in short_vars no_character record_too_long no_vars; do
     echo "--- $damage"
     cat "$out/$damage.txt"
 done

@@ -85,6 +85,7 @@ TEST(OldsaveProgram, AnOldSlotPlaysOnAndDamagedOnesAreRefused)
         {"short_vars", "short_vars: SAVEVARS.DAT is too short\n"},
         {"no_character", "no_character: SAVETREE.DAT holds no player record\n"},
         {"record_too_long", "record_too_long: SAVETREE.DAT is damaged: its records do not read\n"},
+        {"no_vars", "no_vars: SAVEVARS.DAT is missing\n"},
     };
     for (const auto &m : messages) {
         EXPECT_NE(r.out.find(std::string(m[0]) + " exit: 1\n"), std::string::npos) << r.out;
