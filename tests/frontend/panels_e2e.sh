@@ -8,65 +8,10 @@
 set -u
 program="$1" demo="$2" out="$3"
 
-. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
-if ! start_virtual_display "$out"; then
-    echo "no display"
-    exit 1
-fi
-xvfb=$xvfb_pid
-shot() {
-    timeout -s KILL 20 xwd -silent -id "$wid" >"$1.xwd" && timeout -s KILL 20 convert "xwd:$1.xwd" "$1"
-}
-# The window's picture as a checksum, to wait for a step to show.
-look() {
-    timeout -s KILL 20 xwd -silent -id "$wid" | md5sum
-}
-# Waits (at most 20 s) until the picture differs from what it was before the
-# step, then a little longer for the frame after; a loaded machine draws
-# slowly, so no fixed pause would do.
-settle() {
-    local before="$1"
-    for _ in $(seq 100); do
-        [ "$(look)" != "$before" ] && break
-        sleep 0.2
-    done
-    sleep 0.5
-}
-click() {
-    local before
-    before="$(look)"
-    xdotool mousemove --window "$wid" "$1" "$2" click 1
-    settle "$before"
-}
-press() {
-    local before
-    before="$(look)"
-    xdotool windowfocus --sync "$wid"
-    xdotool key "$1"
-    settle "$before"
-}
-
-"$program" --data "$demo" --level l1.kv6 --size 640x480 >"$out/stdout.txt" 2>"$out/stderr.txt" &
-pid=$!
-(
-    trap 'kill "$nap" 2>/dev/null; exit 0' TERM
-    sleep 240 &
-    nap=$!
-    wait "$nap"
-    kill -KILL "$pid" 2>/dev/null
-) &
-watchdog=$!
-wid="$(timeout -s KILL 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmorane' | head -n 1)"
-if [ -z "$wid" ]; then
-    echo "no window"
-    kill -KILL "$pid" 2>/dev/null
-    kill "$watchdog" "$xvfb" 2>/dev/null
-    exit 1
-fi
-for _ in $(seq 300); do
-    case "$(xdotool getwindowname "$wid")" in "Velmorane - "*) break ;; esac
-    sleep 0.1
-done
+. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e.sh"
+e2e_start "$out"
+e2e_run "$out" --data "$demo" --level l1.kv6 --size 640x480
+e2e_wait_level
 sleep 1
 shot "$out/play.png"
 press F11
@@ -88,9 +33,7 @@ shot "$out/confirm.png"
 press y
 shot "$out/title.png"
 echo "window: $(xdotool getwindowname "$wid")"
-kill -KILL "$pid" 2>/dev/null
-kill "$watchdog" 2>/dev/null
-wait "$pid" 2>/dev/null
+e2e_stop_program
 kill "$xvfb" 2>/dev/null
 wait "$xvfb" 2>/dev/null
 echo "--- settings"

@@ -9,30 +9,7 @@ set -u
 program="$1" demo="$2" out="$3"
 unset KV_DATA_DIR
 
-. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
-if ! start_virtual_display "$out"; then
-    echo "no display"
-    exit 1
-fi
-xvfb=$xvfb_pid
-
-shot() {
-    timeout -s KILL 20 xwd -silent -id "$wid" >"$1.xwd" && timeout -s KILL 20 convert "xwd:$1.xwd" "$1"
-}
-# The window's picture as a checksum, to wait for a step to show.
-look() {
-    timeout -s KILL 20 xwd -silent -id "$wid" | md5sum
-}
-# Waits (at most 20 s) until the picture differs from before the step, then
-# a little longer for the last of it: a loaded machine draws slowly.
-settle() {
-    local before="$1"
-    for _ in $(seq 100); do
-        [ "$(look)" != "$before" ] && break
-        sleep 0.2
-    done
-    sleep 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e.sh"
 type_text() {
     local before
     before="$(look)"
@@ -42,23 +19,8 @@ type_text() {
 }
 
 mkdir -p "$out/not-a-game"
-"$program" --size 640x480 --no-intro >"$out/stdout.txt" 2>"$out/stderr.txt" &
-pid=$!
-(
-    trap 'kill "$nap" 2>/dev/null; exit 0' TERM
-    sleep 240 &
-    nap=$!
-    wait "$nap"
-    kill -KILL "$pid" 2>/dev/null
-) &
-watchdog=$!
-wid="$(timeout -s KILL 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmorane' | head -n 1)"
-if [ -z "$wid" ]; then
-    echo "no window"
-    kill -KILL "$pid" 2>/dev/null
-    kill "$watchdog" "$xvfb" 2>/dev/null
-    exit 1
-fi
+e2e_start "$out"
+e2e_run "$out" --size 640x480 --no-intro
 # The first picture once the screen has drawn: a loaded machine may take
 # longer than a second to show it.
 for _ in $(seq 40); do
@@ -85,9 +47,7 @@ done
 sleep 1
 shot "$out/after-play.png"
 if kill -0 "$pid" 2>/dev/null; then echo "running after play"; fi
-kill -KILL "$pid" 2>/dev/null
-kill "$watchdog" 2>/dev/null
-wait "$pid" 2>/dev/null
+e2e_stop_program
 echo "--- settings"
 cat "$XDG_DATA_HOME/Velmorane/Velmorane/settings.ini" 2>/dev/null
 

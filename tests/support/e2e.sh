@@ -1,0 +1,94 @@
+# Sourced by the scripts that play the real program on a display of their
+# own. e2e_start OUT starts the display; e2e_run OUT ARGS... starts the
+# program (output in OUT/stdout.txt and OUT/stderr.txt) with a watchdog and
+# waits for its window (wid); e2e_wait_level waits for a level's name in the
+# window title; e2e_finish ends the program and the display and prints its
+# standard error. Pictures: shot FILE; look (a checksum of the window);
+# settle BEFORE waits for the picture to change from BEFORE; press KEY and
+# click X Y act and wait for the change.
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
+
+e2e_start() {
+    if ! start_virtual_display "$1"; then
+        echo "no display"
+        exit 1
+    fi
+    xvfb=$xvfb_pid
+}
+
+e2e_run() {
+    local out="$1"
+    shift
+    "$program" "$@" >>"$out/stdout.txt" 2>>"$out/stderr.txt" &
+    pid=$!
+    (
+        trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+        sleep 240 &
+        nap=$!
+        wait "$nap"
+        kill -KILL "$pid" 2>/dev/null
+    ) &
+    watchdog=$!
+    wid="$(timeout -s KILL 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmorane' | head -n 1)"
+    if [ -z "$wid" ]; then
+        echo "no window"
+        kill -KILL "$pid" 2>/dev/null
+        kill "$watchdog" "$xvfb" 2>/dev/null
+        exit 1
+    fi
+}
+
+e2e_wait_level() {
+    for _ in $(seq 300); do
+        case "$(xdotool getwindowname "$wid")" in "Velmorane - "*) break ;; esac
+        sleep 0.1
+    done
+}
+
+e2e_stop_program() {
+    kill -KILL "$pid" 2>/dev/null
+    kill "$watchdog" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+
+e2e_finish() {
+    e2e_stop_program
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    echo "--- stderr"
+    cat "$1/stderr.txt"
+}
+
+shot() {
+    timeout -s KILL 20 xwd -silent -id "$wid" >"$1.xwd" && timeout -s KILL 20 convert "xwd:$1.xwd" "$1"
+}
+
+look() {
+    timeout -s KILL 20 xwd -silent -id "$wid" | md5sum
+}
+
+# A loaded machine draws slowly, so no fixed pause would do: wait (at most
+# 20 s) until the picture differs, then a little longer for the frame after.
+settle() {
+    local before="$1"
+    for _ in $(seq 100); do
+        [ "$(look)" != "$before" ] && break
+        sleep 0.2
+    done
+    sleep 0.5
+}
+
+press() {
+    local before
+    before="$(look)"
+    xdotool windowfocus --sync "$wid"
+    xdotool key "$1"
+    settle "$before"
+}
+
+click() {
+    local before
+    before="$(look)"
+    xdotool mousemove --window "$wid" "$1" "$2" click 1
+    settle "$before"
+}
