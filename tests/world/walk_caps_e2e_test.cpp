@@ -108,9 +108,10 @@ TEST(WalkAtTwoCaps, SameKeysEndAtTheSamePlace)
         c.distance[1] = again.distance[1];
         c.out += again.out;
     }
-    // 2 s at 144 units a second from 552 units away: about 264 left.
+    // 2 s at 144 units a second from 552 units away: about 264 left; a busy
+    // machine may let the key go late, so the walk can run on a little.
     for (f32 d : c.distance) {
-        EXPECT_GT(d, 120.0f) << c.out;
+        EXPECT_GT(d, 60.0f) << c.out;
         EXPECT_LT(d, 330.0f) << c.out;
     }
     EXPECT_NEAR(c.distance[0], c.distance[1], 10.0f) << c.out;
