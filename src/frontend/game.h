@@ -57,6 +57,7 @@ enum : GameMode {
 
 constexpr i32 FACE_PART_COUNT = 3;
 constexpr u32 DIRECTION_IMAGES = 9;
+constexpr u32 CAST_HAND_IMAGES = 5;
 constexpr u32 GAME_FONT_COUNT = 10;
 // Models loaded into every level: the item and sigil models, the weapons in
 // hand, and the arrow.
@@ -175,6 +176,8 @@ struct Game {
     const Image *spell_icons[SPELLBOOK_ICONS];
     const Image *delivery_images[SPELLBOOK_DELIVERIES];
     const Image *element_images[SPELLBOOK_ELEMENTS];
+    const Image *cast_hands[CAST_HAND_IMAGES];  // the casting hand of each element
+    u8 status_animating;        // the blows' and spells' status moves on the overlay
     const Image *teleport_image;   // the map of mark and recall
     u8 teleport_map_open;
     // Cursor movement: the arrow of the view's zone under the mouse.

@@ -44,6 +44,69 @@ void play_cursor_arrow_update(bool screen_open)
     }
 }
 
+// The status of the player's blows and spells over the view: the punching
+// fist, the casting hand of the last cast's element, the icons of the active
+// effects in rows from the top left, and the magic shield's icon, blinking
+// when it is low. True while something there moves.
+static constexpr i32 STATUS_X = 5, STATUS_Y = 5, STATUS_RIGHT = 635, STATUS_ROW_GAP = 20;
+static constexpr u32 SHIELD_ICON = 25;
+static constexpr i32 SHIELD_LOW = 14;
+static constexpr u32 IMAGE_FRAME_MS = 71;
+
+static u32 image_frame_ms(const Image *image)
+{
+    i16 period = (i16)image->bhdr[8];
+    return period > 0 ? (u32)period : IMAGE_FRAME_MS;
+}
+
+bool play_status_draw(Overlay *o, u32 now)
+{
+    bool moving = false;
+    const MonsterSystem *ms = g_game.play.monsters;
+    if (ms && ms->punch_active && ms->punch_image) {
+        const Image *fist = ms->punch_image;
+        u32 frames = fist->frame_count ? fist->frame_count : 1;
+        u32 f = (now - ms->punch_start) / image_frame_ms(fist);
+        overlay_draw_image_frame(o, fist, f < frames ? f : frames - 1, 0, 0);
+        moving = true;
+    }
+    EffectsState *fx = &g_game.play.effects;
+    u32 element = (u32)fx->hand_element;
+    const Image *hand = element < CAST_HAND_IMAGES ? g_game.cast_hands[element] : nullptr;
+    if (hand && fx->hand_active) {
+        u32 frames = hand->frame_count ? hand->frame_count : 1;
+        u32 f = (now - fx->hand_start) / image_frame_ms(hand);
+        if (f < frames) {
+            overlay_draw_image_frame(o, hand, f, 0, 0);
+            moving = true;
+        } else {
+            fx->hand_active = 0;  // the picture ran out: the animation is over
+        }
+    } else if (hand && fx->has_pending) {
+        overlay_draw_image_frame(o, hand, 0, 0, 0);
+    }
+    const Character *c = g_game.play.character;
+    if (!c) return moving;
+    i32 x = STATUS_X, y = STATUS_Y;
+    auto place = [&](const Image *icon) {
+        if (!icon) return;
+        if (x + icon->width > STATUS_RIGHT) {
+            x = STATUS_X;
+            y += STATUS_ROW_GAP + icon->height;
+        }
+        overlay_draw_image(o, icon, x - icon->x_offset, y - icon->y_offset);
+        x += icon->width;
+    };
+    for (const ActiveEffect &e : c->effects) {
+        if (e.spell == 0 || e.icon >= SPELLBOOK_ICONS) continue;
+        place(g_game.spell_icons[e.icon]);
+        moving = true;
+    }
+    if (c->shield > 0 && !(c->shield <= SHIELD_LOW && now % 1000 < 500)) place(g_game.spell_icons[SHIELD_ICON]);
+    if (c->shield > 0 && c->shield <= SHIELD_LOW) moving = true;
+    return moving;
+}
+
 static i32 compass()
 {
     return (i32)lroundf(g_game.play.body.yaw * 2048.0f / 6.2831855f);
@@ -53,11 +116,12 @@ void play_overlay_draw()
 {
     Overlay *o = g_game.overlay;
     // The compass turns with the view; the map stays over the running world.
-    bool animating = g_game.hud.panel != nullptr || g_game.teleport_map_open;
+    bool animating = g_game.hud.panel != nullptr || g_game.teleport_map_open || g_game.status_animating;
     if (!g_game.overlay_dirty && !animating) return;
     overlay_clear(o);
     const Image *border = g_game.resources ? res_get_image_first(g_game.resources, "backscrn.kvi") : nullptr;
     view_draw_border(g_game.panels.view_size, g_game.panels.low_resolution, border, o);
+    g_game.status_animating = play_status_draw(o, play_now(&g_game.play));
     i32 breath = (i32)g_game.play.breath_bar;
     if (breath > 0)
         overlay_fill_rect(o, BREATH_X, BREATH_BOTTOM - breath, BREATH_W, breath,

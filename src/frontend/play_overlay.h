@@ -7,10 +7,14 @@
 #include <SDL3/SDL.h>
 
 #include "core/types.h"
+#include "render/overlay.h"
 
 // The arrow's zone under the mouse with cursor movement and no screen open;
 // called once a frame before drawing.
 void play_cursor_arrow_update(bool screen_open);
+// The fist, the casting hand and the active effects' icons at game time now;
+// true while something there moves.
+bool play_status_draw(Overlay *overlay, u32 now);
 // Redraws the overlay when something on it changed (or animates).
 void play_overlay_draw();
 // The teleport map's two buttons.

@@ -243,6 +243,7 @@ void startup_read_play_images()
     for (u32 i = 0; i < SPELLBOOK_DELIVERIES; i++) g_game.delivery_images[i] = image_named("dlvr%02u.kvi", i);
     for (u32 i = 0; i < SPELLBOOK_ELEMENTS; i++) g_game.element_images[i] = image_named("elmt%02u.kvi", i);
     for (u32 i = 0; i < SPELLBOOK_ICONS; i++) g_game.spell_icons[i] = image_named("symb%02u.kvi", i);
+    for (u32 i = 0; i < CAST_HAND_IMAGES; i++) g_game.cast_hands[i] = image_named("cast%02u.kvi", i);
     hud_load(&g_game.hud, g_game.resources);
     for (u32 i = 0; i < DIRECTION_IMAGES; i++) g_game.direction_images[i] = image_named("direc%u.kvi", i);
     g_game.teleport_image = g_game.resources ? res_get_image_first(g_game.resources, "teleport.kvi") : nullptr;

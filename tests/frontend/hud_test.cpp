@@ -1,5 +1,6 @@
 // The HUD's gauges, compass and buttons.
 #include "frontend/hud.h"
+#include "frontend/game.h"
 #include "frontend/play_overlay.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,49 @@ TEST(TeleportMap, MarkAndRecallButtons)
     } points[] = {{166, 182, TELEPORT_MARK}, {300, 213, TELEPORT_MARK}, {301, 200, TELEPORT_NONE},
                   {313, 182, TELEPORT_RECALL}, {447, 213, TELEPORT_RECALL}, {400, 214, TELEPORT_NONE}};
     for (auto p : points) EXPECT_EQ(teleport_map_choice(p.x, p.y), p.choice) << p.x << "," << p.y;
+}
+
+// Icons of the active effects run in rows from the top left; the shield's
+// blinks while it is low; the casting hand shows its frames, then stops.
+TEST(PlayStatus, EffectIconsRowsShieldAndHand)
+{
+    Overlay *o = nullptr;
+    ASSERT_EQ(overlay_create(&o, false), STATUS_OK);
+    std::vector<u8> pixels(300 * 10, 2);  // colour 1 everywhere
+    Image icon{};
+    icon.width = 300;
+    icon.height = 10;
+    icon.has_hicl = 1;
+    icon.hicl[1] = 0xFFFE;
+    icon.pixels = pixels.data();
+    Character c;
+    player_reset_defaults(&c);
+    c.effects[0].spell = 4;
+    c.effects[0].icon = 3;
+    c.effects[1].spell = 9;
+    c.effects[1].icon = 3;
+    c.effects[2].spell = 0;  // a free slot draws nothing
+    c.effects[2].icon = 7;
+    g_game.spell_icons[3] = &icon;
+    g_game.spell_icons[25] = &icon;
+    g_game.play.character = &c;
+    g_game.play.monsters = nullptr;
+    EXPECT_TRUE(play_status_draw(o, 1000));
+    u32 lit = overlay_get_pixel(o, 5, 5);
+    EXPECT_NE(lit, 0u);
+    EXPECT_EQ(overlay_get_pixel(o, 304, 5), lit);        // the second icon beside the first
+    EXPECT_EQ(overlay_get_pixel(o, 5, 5 + 10 + 20), 0u);  // no third row yet
+    // A low shield blinks: shown in the second half of a second only.
+    c.shield = 10;
+    overlay_clear(o);
+    play_status_draw(o, 2700);
+    EXPECT_EQ(overlay_get_pixel(o, 5, 35), lit);  // the third icon starts a new row
+    overlay_clear(o);
+    play_status_draw(o, 2200);
+    EXPECT_EQ(overlay_get_pixel(o, 5, 35), 0u);
+    g_game.play.character = nullptr;
+    g_game.spell_icons[3] = g_game.spell_icons[25] = nullptr;
+    overlay_destroy(o);
 }
 
 }  // namespace

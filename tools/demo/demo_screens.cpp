@@ -384,6 +384,23 @@ Canvas selection_frame()
     return c;
 }
 
+// A hand in the view's lower right: four frames that rise and fall, in the
+// colour of a spell's element or the fist's.
+Canvas hand(const char *name, u32 colour)
+{
+    const u16 w = 80, h = 90, frames = 4;
+    Canvas c = canvas(name, 480, 290, w, h, INK);
+    c.img.frames = frames;
+    c.img.rate = 80;
+    c.img.pixels.assign((size_t)w * h * frames, (u8)(INK * 2));
+    for (u32 f = 0; f < frames; f++) {
+        u32 top = 10 + 15 * (f < 2 ? f : 3 - f);
+        for (u32 y = top; y < h; y++)
+            for (u32 x = 20; x < 60; x++) c.img.pixels[((size_t)f * h + y) * w + x] = (u8)((ICON_BASE + colour) * 2);
+    }
+    return c;
+}
+
 // A small picture in a colour of its own, so each one drawn can be told.
 Canvas swatch(const char *format, u32 n, u32 colour, u16 size)
 {
@@ -425,6 +442,12 @@ std::vector<DemoArchiveFile> demo_screen_entries()
     images.push_back(sheet("cscr00", SHEET));
     images.push_back(sheet("cscr01", SHEET_LEVELUP));
     images.push_back(teleport_map());
+    images.push_back(hand("punch0", 36));
+    for (u32 n = 0; n < 5; n++) {
+        char name[16];
+        snprintf(name, sizeof name, "cast%02u", n);
+        images.push_back(hand(name, 5 + n));
+    }
     images.push_back(save_load_page());
     images.push_back(talk_cover());
     images.push_back(mode_banner("save", REDDISH));
