@@ -140,8 +140,8 @@ static u32 draw_weapon_base(RngState *rng)
     return e % WEAPON_BASES;
 }
 
-// The base a definition stands for when the spec leaves it to the
-// definition; *def follows a kind-3 definition to the one finally used.
+// The base a definition stands for when the level's item record leaves it
+// to the definition; *def follows a kind-3 definition to the one finally used.
 static u32 base_by_definition(const ItemCatalog *c, const MagicItemDef **def, RngState *rng)
 {
     for (u32 pass = 0; pass < MAGIC_KIND_PASSES; pass++) {
