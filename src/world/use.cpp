@@ -86,8 +86,7 @@ void play_object_restore_pool(PlayWorld *w, i32 object)
     if (object < 0 || (u32)object >= w->scene->level.object_count || !o->pool_amount) return;
     u32 now = play_now(w);
     if (o->pool_amount[object] == 0 || o->usable_again[object] > now) return;
-    // The character's health (or spell points) rise by pool_amount percent
-    // here once the character exists.
+    if (w->character) character_restore_percent(w->character, o->pool_kind[object] == 1, o->pool_amount[object]);
     o->usable_again[object] = now + RESTORE_POOL_MS;
     if (w->scene->renderer) render_show_object(w->scene->renderer, (u32)object, 0);
 }
