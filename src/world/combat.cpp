@@ -30,7 +30,6 @@ static constexpr i32 MESSAGE_NEED_ARROWS = 106;
 static constexpr u32 BOW_READY_MS = 2000;
 static constexpr u32 PUNCH_STRIKE_FRAME = 4;
 static constexpr u32 PUNCH_NO_IMAGE_MS = 70;
-static constexpr u32 DEATH_VIDEO_MS = 2000;
 static constexpr f32 BLOOD_TOWARD = 10.0f, BLOOD_ABOVE = 40.0f;
 static constexpr f32 DROP_ABOVE = 32.0f;
 static const i32 SWING_SOUNDS[SWING_WEAPON_KINDS] = {418, 418, 416, 416, 416, 415, 415, 415, 0, 0, 0, 419, 0, 419, 419};
@@ -307,7 +306,12 @@ u32 combat_weapon_pose(MonsterSystem *ms, const MonsterContext *ctx, ObjectPlace
 
 bool combat_death_timer(const MonsterSystem *ms, u32 now)
 {
-    return ms->death_time != 0 && now - ms->death_time >= DEATH_VIDEO_MS;
+    return ms->death_time != 0 && combat_death_delay_over(ms->death_time, now);
+}
+
+bool combat_death_delay_over(u32 death_time, u32 now)
+{
+    return now - death_time >= DEATH_VIDEO_DELAY_MS;
 }
 
 void combat_hurt_check(MonsterSystem *ms, const MonsterContext *ctx)

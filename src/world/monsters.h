@@ -36,6 +36,7 @@ constexpr u32 STUCK_ARROWS_MAX = 64;
 constexpr u32 COMBAT_LIST_MAX = 64;
 constexpr u32 MOTION_RING = 8;
 constexpr u32 MONSTER_IMAGE_FRAME_MS = 71;
+constexpr u32 DEATH_VIDEO_DELAY_MS = 2000;
 constexpr i32 MONSTER_SIGHT_DEFAULT = 1500;
 constexpr f32 MONSTER_MELEE_REACH = 90.0f;
 
@@ -308,7 +309,10 @@ bool combat_probe_ahead(const MonsterContext *ctx);
 // 18); *weapon_count the entries of the weapon in hand.
 u32 combat_weapon_pose(MonsterSystem *ms, const MonsterContext *ctx, ObjectPlacement *placements, i32 *kinds,
                        u32 *weapon_count);
+// The death video follows a death after DEATH_VIDEO_DELAY_MS: the combat's
+// own death time (0 alive), or any death time the caller keeps.
 bool combat_death_timer(const MonsterSystem *ms, u32 now);
+bool combat_death_delay_over(u32 death_time, u32 now);
 // The frame's pass: returns whether items were dropped to the floor.
 bool combat_frame(MonsterSystem *ms, const MonsterContext *ctx, bool attack_held, u32 dt);
 void combat_run_events(MonsterSystem *ms, const MonsterContext *ctx, CombatEvents *events, bool *dropped);

@@ -30,7 +30,6 @@ constexpr f32 USE_REACH = 192.0f;
 constexpr f32 PITCH_LIMIT = 1.55f;
 constexpr f32 PLAY_MAX_FRAME_S = 0.1f;
 constexpr u32 RESTORE_POOL_MS = 60000;
-constexpr u32 DEATH_VIDEO_DELAY_MS = 2000;
 constexpr u32 OWNER_MONSTER = 0x1000000u;     // | monster index
 constexpr u32 OWNER_CONTROLLER = 0x2000000u;  // | controller index
 constexpr u32 OWNER_INDEX_MASK = 0xFFFFFFu;

@@ -450,7 +450,8 @@ void play_tick(PlayWorld *w, const PlayInput *in, f64 dt)
             w->death_time = now;
         }
     }
-    if (w->dead && now - w->death_time >= DEATH_VIDEO_DELAY_MS) {
+    // The world's own flag and time, so that a death at game time 0 counts.
+    if (w->dead && combat_death_delay_over(w->death_time, now)) {
         play_request_video(w, "VIDEOS/CHOP2.SMK", 1058, 1);
     }
 }
