@@ -1,0 +1,262 @@
+// The screens open over play (the inventory, the save screen, the panel
+// pages, the spell book): their frames over what stands behind them, and
+// their events with what those ask of the rest of the game.
+#include <cstdio>
+#include <cstring>
+
+#include "core/path.h"
+#include "frontend/app.h"
+#include "frontend/game.h"
+#include "frontend/input.h"
+#include "frontend/main_loop_local.h"
+#include "frontend/modes.h"
+#include "frontend/play_dialogue.h"
+#include "frontend/play_overlay.h"
+#include "frontend/savegame_game.h"
+#include "frontend/view.h"
+#include "render/gl.h"
+#include "render/view_rect.h"
+
+static void draw_messages()
+{
+    messages_expire(g_game.message_list, &g_game.overlay_dirty, SDL_GetTicks());
+    if (g_game.fonts_ok) messages_draw(g_game.message_list, g_game.overlay, &g_game.fonts[0], &g_game.fonts[2]);
+}
+
+// A page with nothing behind it: the window black, the overlay empty.
+static void screen_black(int w, int h)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    overlay_clear(g_game.overlay);
+}
+
+// The open panel page over what stands behind it; true when a page was
+// drawn, which stops the world and its clock for the frame.
+bool play_screens_frame(int w, int h, f64 t)
+{
+    if (!g_game.overlay) return false;
+    if (g_game.inventory_screen.open) {
+        play_clock_stop(&g_game.play);
+        ItemContext items;
+        context_build_items(&items);
+        inventory_screen_draw(&g_game.inventory_screen, &items, w, h, SDL_GetTicks());
+        draw_messages();
+        overlay_present(g_game.overlay, w, h);
+        g_game.overlay_dirty = 1;
+        return true;
+    }
+    if (g_game.savescreen.open) {
+        play_clock_stop(&g_game.play);
+        SavescreenContext ctx;
+        context_build_savescreen(&ctx);
+        screen_black(w, h);
+        savescreen_draw(&g_game.savescreen, &ctx, g_game.overlay);
+        draw_messages();
+        overlay_present(g_game.overlay, w, h);
+        g_game.overlay_dirty = 1;
+        return true;
+    }
+    if (play_dialogue_frame(w, h)) {
+        draw_messages();
+        overlay_present(g_game.overlay, w, h);
+        g_game.overlay_dirty = 1;
+        return true;
+    }
+    if (g_game.spellbook_screen.open && g_game.panels.state == PANEL_NONE) {
+        // The world waits while a spell is chosen, as behind every screen.
+        play_clock_stop(&g_game.play);
+        view_draw(w, h, t);
+        g_game.overlay_dirty = 1;
+        play_overlay_draw();
+        SpellbookContext ctx;
+        context_build_spellbook(&ctx);
+        spellbook_draw(&g_game.spellbook_screen, &ctx);
+        overlay_present(g_game.overlay, w, h);
+        g_game.overlay_dirty = 1;
+        return true;
+    }
+    if (g_game.panels.state == PANEL_NONE) return false;
+    play_clock_stop(&g_game.play);
+    PanelContext ctx;
+    context_build_panels(&ctx);
+    i32 rect[4];
+    i32 backdrop = panel_view_backdrop(&g_game.panels, rect);
+    if (backdrop == 1) {
+        view_draw(w, h, t);
+        overlay_clear(g_game.overlay);
+        view_draw_border(g_game.panels.view_size, g_game.panels.low_resolution,
+                         g_game.resources ? res_get_image_first(g_game.resources, "backscrn.kvi") : nullptr,
+                         g_game.overlay);
+    } else if (backdrop == 2 && g_game.scene.loaded && g_game.scene.renderer) {
+        render_draw_view_preview(g_game.scene.renderer, &g_game.camera, &g_game.render_settings, w, h, t, rect[0],
+                                 rect[1], rect[2], rect[3]);
+        overlay_clear(g_game.overlay);
+    } else {
+        screen_black(w, h);
+    }
+    panel_draw(&g_game.panels, &ctx, g_game.overlay);
+    draw_messages();
+    overlay_present(g_game.overlay, w, h);
+    // Back in play the overlay is drawn again without the page.
+    g_game.overlay_dirty = 1;
+    return true;
+}
+
+// The layout point of a motion or button event, (0, 0) for others.
+void event_layout_point(const SDL_Event *e, i32 *x, i32 *y)
+{
+    *x = *y = 0;
+    if (e->type == SDL_EVENT_MOUSE_MOTION)
+        input_window_to_virtual(g_game.window, e->motion.x, e->motion.y, x, y);
+    else if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN || e->type == SDL_EVENT_MOUSE_BUTTON_UP)
+        input_window_to_virtual(g_game.window, e->button.x, e->button.y, x, y);
+}
+
+// The save screen over play; the mouse stays free while it is open. Its
+// thumbnail is the view as it stands, drawn again without the page.
+static void savescreen_enter(SavescreenMode mode)
+{
+    if (!g_game.overlay) {
+        mouse_restore();
+        return;
+    }
+    if (mode == SAVESCREEN_SAVE) {
+        int w = 0, h = 0;
+        if (g_game.window) SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
+        if (w > 0 && h > 0) view_draw(w, h, (f64)SDL_GetTicksNS() / 1e9);
+        savegame_take_thumbnail();
+        if (g_game.window) SDL_StartTextInput(g_game.window);
+    }
+    SavescreenContext ctx;
+    context_build_savescreen(&ctx);
+    savescreen_open(&g_game.savescreen, &ctx, mode);
+    g_game.overlay_dirty = 1;
+}
+
+void savescreen_event(const SDL_Event *e)
+{
+    i32 x, y;
+    event_layout_point(e, &x, &y);
+    SavescreenContext ctx;
+    context_build_savescreen(&ctx);
+    SavescreenResult r = savescreen_handle_event(&g_game.savescreen, &ctx, e, x, y);
+    g_game.overlay_dirty = 1;
+    if (g_game.savescreen.open) return;
+    if (g_game.window) SDL_StopTextInput(g_game.window);
+    mouse_restore();
+    if (r == SAVESCREEN_DO_SAVE) {
+        savegame_save(g_game.savescreen.selected, g_game.savescreen.typed_name);
+    } else if (r == SAVESCREEN_DO_LOAD) {
+        char text[PATH_BUFFER_SIZE];
+        if (g_game.savescreen.old_saves) snprintf(text, sizeof text, "%d", g_game.savescreen.selected);
+        else savescreen_slot_dir(ctx.saves_folder ? ctx.saves_folder : "", g_game.savescreen.selected, text, sizeof text);
+        if (!savegame_load(text)) game_post_message("The saved game cannot be loaded.");
+    }
+}
+
+static void panel_command(PanelCommand command)
+{
+    switch (command) {
+    case PANEL_CMD_RESUME:
+        mouse_restore();
+        break;
+    case PANEL_CMD_INVENTORY:
+        inventory_open_on_floor();
+        break;
+    case PANEL_CMD_TOGGLE_HUD:
+        g_game.hud.hidden = !g_game.hud.hidden;
+        break;
+    case PANEL_CMD_VOLUME:
+        g_game.sound.music_volume = (f32)g_game.panels.volume[1] / PANEL_VOLUME_MAX;
+        g_game.sound.effects_volume = (f32)g_game.panels.volume[0] / PANEL_VOLUME_MAX;
+        if (g_game.audio) audio_set_music_gain(g_game.audio, g_game.sound.music_volume);
+        break;
+    case PANEL_CMD_TITLE:
+        if (g_game.window) SDL_SetWindowTitle(g_game.window, "Velmorane");
+        title_enter();
+        break;
+    case PANEL_CMD_QUIT:
+        quit_game();
+        break;
+    case PANEL_CMD_LOAD_SCREEN:
+    case PANEL_CMD_SAVE_SCREEN:
+        savescreen_enter(command == PANEL_CMD_SAVE_SCREEN ? SAVESCREEN_SAVE : SAVESCREEN_LOAD);
+        break;
+    case PANEL_CMD_SETTINGS_CHANGED:
+    case PANEL_CMD_CONTROLS_CHANGED:
+        app_settings_write();
+        app_double_click_hint();
+        break;
+    default:
+        break;
+    }
+}
+
+// An event for the open panel page; rows the player rebinds are marked, so
+// that with --keys only they replace what settings.ini held.
+void panel_event(const SDL_Event *e)
+{
+    i32 x, y;
+    event_layout_point(e, &x, &y);
+    PanelContext ctx;
+    context_build_panels(&ctx);
+    BindingCode before[CONTROL_ACTION_COUNT][CONTROL_BINDINGS];
+    memcpy(before, g_game.controls.bindings, sizeof before);
+    PanelCommand command = panel_handle_event(&g_game.panels, &ctx, e, x, y);
+    for (u32 row = 0; row < CONTROL_ACTION_COUNT; row++)
+        if (memcmp(before[row], g_game.controls.bindings[row], sizeof before[row]) != 0) g_game.bindings_changed[row] = 1;
+    g_game.overlay_dirty = 1;
+    panel_command(command);
+}
+
+// An event while the spell book is open: presses, the wheel and keys go to
+// the book. False when the event is done; true when the play controls
+// should see it too (a key other than Escape, the book's own and F1..F8).
+bool spellbook_event(const SDL_Event *e)
+{
+    bool press = e->type == SDL_EVENT_MOUSE_BUTTON_DOWN || e->type == SDL_EVENT_MOUSE_WHEEL;
+    bool key = is_key_press(e);
+    if (!press && !key) return true;
+    i32 x, y;
+    event_layout_point(e, &x, &y);
+    SpellbookContext ctx;
+    context_build_spellbook(&ctx);
+    if (!spellbook_handle_event(&g_game.spellbook_screen, &ctx, e, x, y)) mouse_restore();
+    g_game.overlay_dirty = 1;
+    if (!key) return false;
+    SDL_Keycode k = e->key.key;
+    return k != KEY_ESCAPE && !(k >= SDLK_F1 && k <= SDLK_F8) && !play_action(e, ACTION_SPELLBOOK);
+}
+
+// The open inventory's events, their window points turned into pixels;
+// the inventory key closes it.
+void inventory_event(const SDL_Event *e)
+{
+    SDL_Event scaled = *e;
+    f32 k = g_game.window ? SDL_GetWindowPixelDensity(g_game.window) : 1.0f;
+    if (scaled.type == SDL_EVENT_MOUSE_MOTION) {
+        scaled.motion.x *= k;
+        scaled.motion.y *= k;
+        scaled.motion.xrel *= k;
+        scaled.motion.yrel *= k;
+    } else if (scaled.type == SDL_EVENT_MOUSE_BUTTON_DOWN || scaled.type == SDL_EVENT_MOUSE_BUTTON_UP) {
+        scaled.button.x *= k;
+        scaled.button.y *= k;
+    }
+    int w = 0, h = 0;
+    if (g_game.window) SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
+    ItemContext ctx;
+    context_build_items(&ctx);
+    InventoryScreen *s = &g_game.inventory_screen;
+    if (!play_action(e, ACTION_INVENTORY) && inventory_screen_handle_event(s, &ctx, &scaled, w, h)) {
+        if (s->changed) {
+            s->changed = 0;
+            play_floor_items_rebuild(&g_game.play);
+        }
+        return;
+    }
+    inventory_screen_leave();
+}
