@@ -31,7 +31,9 @@ static constexpr u32 ROWS = 12;  // attributes, health, magery, armour, material
 static constexpr i32 ROW_Y = 70, ROW_H = 26, SLOT_Y = 70, SLOT_H = 24;
 static constexpr i32 SPECIAL_Y = 60, SPECIAL_H = 22, BAN_Y = 280, ELEMENT_X = 300, ELEMENT_W = 60;
 static constexpr i32 SPELL_X = 300, SPELL_Y = 180, SPELL_W = 170, SPELL_H = 14, SPELL_ROWS = 16;
-static constexpr i32 KIT_Y = 60, KIT_H = 12, KIT_ROWS = 30, KIT_W = 310;
+static constexpr i32 KIT_Y = 60, KIT_H = 12, KIT_ROWS = 30, KIT_W = 205;
+// The candidate pointed at turns in the frame right of the two lists.
+static constexpr UiRegion KIT_PREVIEW = {440, 60, 619, 239, -1};
 static constexpr u32 TEXT_FONT = 1, VALUE_FONT = 3;
 static constexpr u32 MARK_COLOUR = 0xE0C040FF, CHOSEN_COLOUR = 0x40306CFF;
 static const char SCHOOL_LETTERS[] = "ARDMTIP";
@@ -89,21 +91,54 @@ static PageRegions page_regions(i32 page)
     return p;
 }
 
-static i32 kit_action_at(i32 x, i32 y)
+// The row of a kit candidate, as drawn: chosen ones are filled over it.
+static UiRegion kit_row(u32 list, u32 entry)
 {
-    if (y < KIT_Y || y >= KIT_Y + KIT_H * KIT_ROWS) return -1;
-    i32 list = x >= 20 && x < 20 + KIT_W ? 0 : x >= 20 + KIT_W && x < 20 + 2 * KIT_W ? 1 : -1;
-    if (list < 0) return -1;
-    return ED_KIT + list * (i32)CLASS_KIT_CANDIDATES + (y - KIT_Y) / KIT_H;
+    i32 x = 20 + KIT_W * (i32)list, y = KIT_Y + KIT_H * (i32)entry;
+    return UiRegion{x, y, x + KIT_W - 11, y + KIT_H - 2, ED_KIT + (i32)(list * CLASS_KIT_CANDIDATES + entry)};
+}
+
+// The region under the point, its action -1 for none. A kit row counts
+// only where a candidate is listed.
+static UiRegion region_at(const FrontendState *s, i32 x, i32 y)
+{
+    const UiRegion *r = ui_region_find(COMMON_REGIONS, sizeof COMMON_REGIONS / sizeof COMMON_REGIONS[0], x, y);
+    if (r) return *r;
+    if (s->sheet_page == 2) {
+        i32 list = x >= 20 && x < 20 + KIT_W ? 0 : x >= 20 + KIT_W && x < 20 + 2 * KIT_W ? 1 : -1;
+        i32 entry = (y - KIT_Y) / KIT_H;
+        if (list >= 0 && y >= KIT_Y && entry < KIT_ROWS && (u32)entry < s->kit.count[list]) {
+            UiRegion row = kit_row((u32)list, (u32)entry);
+            if (ui_region_contains(&row, x, y)) return row;
+        }
+        return UiRegion{0, 0, -1, -1, -1};
+    }
+    PageRegions p = page_regions(s->sheet_page);
+    r = ui_region_find(p.r, p.n, x, y);
+    return r ? *r : UiRegion{0, 0, -1, -1, -1};
 }
 
 static i32 action_at(const FrontendState *s, i32 x, i32 y)
 {
-    i32 a = ui_region_at(COMMON_REGIONS, sizeof COMMON_REGIONS / sizeof COMMON_REGIONS[0], x, y);
-    if (a >= 0) return a;
-    if (s->sheet_page == 2) return kit_action_at(x, y);
-    PageRegions p = page_regions(s->sheet_page);
-    return ui_region_at(p.r, p.n, x, y);
+    return region_at(s, x, y).action;
+}
+
+bool class_sheet_hover(FrontendState *s, i32 x, i32 y, UiRegion *box)
+{
+    *box = region_at(s, x, y);
+    i32 kit = box->action - ED_KIT;
+    if (kit >= 0 && kit < (i32)(CLASS_KIT_LISTS * CLASS_KIT_CANDIDATES)) s->kit_pointed = kit;
+    return box->action >= 0;
+}
+
+bool class_sheet_preview_item(const FrontendState *s, ItemDesc *item, UiRegion *box)
+{
+    if (s->sheet_page != 2 || s->kit_pointed < 0) return false;
+    u32 list = (u32)s->kit_pointed / CLASS_KIT_CANDIDATES, entry = (u32)s->kit_pointed % CLASS_KIT_CANDIDATES;
+    if (list >= CLASS_KIT_LISTS || entry >= s->kit.count[list]) return false;
+    *item = s->kit.entries[list][entry];
+    *box = KIT_PREVIEW;
+    return true;
 }
 
 const char *class_sheet_background(const FrontendState *s)
@@ -148,6 +183,7 @@ void class_sheet_open_new(FrontendState *s, const FrontendContext *ctx)
     s->class_from_gamedata = 0;
     s->sheet_page = 0;
     s->typing_class_name = 1;  // a new class starts with its name
+    s->kit_pointed = -1;
     s->screen = FRONTEND_SHEET;
 }
 
@@ -163,6 +199,7 @@ Status class_sheet_open_selected(FrontendState *s, const FrontendContext *ctx)
     s->class_from_gamedata = entry->from_gamedata;
     s->sheet_page = 0;
     s->typing_class_name = 0;
+    s->kit_pointed = -1;
     s->screen = FRONTEND_SHEET;
     return STATUS_OK;
 }
@@ -290,6 +327,7 @@ FrontendResult class_sheet_handle_event(FrontendState *s, const FrontendContext 
         return FRONTEND_NONE;
     case ED_PAGE:
         s->sheet_page = (s->sheet_page + 1) % 3;
+        s->kit_pointed = -1;
         return FRONTEND_NONE;
     case ED_SAVE:
         if (s->class_editable && class_ready(s, ctx)) class_save(s, ctx);
@@ -370,12 +408,20 @@ static void draw_kit(const FrontendState *s, const FrontendContext *ctx, Overlay
     for (u32 list = 0; list < CLASS_KIT_LISTS; list++)
         for (u32 e = 0; e < s->kit.count[list] && e < (u32)KIT_ROWS; e++) {
             const ItemDesc *d = &s->kit.entries[list][e];
-            i32 x = 20 + KIT_W * (i32)list, y = KIT_Y + KIT_H * (i32)e;
-            if (s->kit.chosen[list][e]) overlay_fill_rect(o, x, y, KIT_W - 10, KIT_H - 1, CHOSEN_COLOUR);
+            UiRegion row = kit_row(list, e);
+            if (s->kit.chosen[list][e])
+                overlay_fill_rect(o, row.x0, row.y0, row.x1 - row.x0 + 1, row.y1 - row.y0 + 1, CHOSEN_COLOUR);
             char name[64] = "";
             if (ctx->catalog && ctx->catalog->tables) item_display_name(ctx->catalog, d, name, sizeof name);
-            frontend_text(o, ctx, TEXT_FONT, x + 2, y + 2, "%d %s", classdef_kit_price(list, d), name);
+            frontend_text(o, ctx, TEXT_FONT, row.x0 + 2, row.y0 + 2, "%d %s", classdef_kit_price(list, d), name);
         }
+    ItemDesc item;
+    UiRegion box;
+    if (class_sheet_preview_item(s, &item, &box)) {
+        char name[64] = "";
+        if (ctx->catalog && ctx->catalog->tables) item_display_name(ctx->catalog, &item, name, sizeof name);
+        frontend_text(o, ctx, TEXT_FONT, box.x0, box.y1 + 6, "%s", name);
+    }
 }
 
 void class_sheet_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *o)

@@ -205,6 +205,19 @@ FrontendResult class_list_handle_event(FrontendState *s, const FrontendContext *
     return FRONTEND_NONE;
 }
 
+bool class_list_hover(const FrontendState *s, i32 x, i32 y, UiRegion *box)
+{
+    const UiRegion *r = ui_region_find(LIST_REGIONS, COUNT(LIST_REGIONS), x, y);
+    if (!r) return false;
+    *box = *r;
+    if (r->action != LIST_ROWS) return true;
+    i32 row = (y - LIST_ROW_Y) / LIST_ROW_H;
+    if (s->class_scroll + row >= (i32)s->class_count) return false;
+    box->y0 = LIST_ROW_Y + row * LIST_ROW_H;
+    box->y1 = box->y0 + LIST_ROW_H - 3;
+    return true;
+}
+
 void class_list_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *o)
 {
     for (i32 r = 0; r < LIST_VISIBLE; r++) {

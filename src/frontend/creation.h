@@ -16,6 +16,7 @@
 #include "gamedata/resources.h"
 #include "render/overlay.h"
 #include "frontend/savescreen.h"
+#include "frontend/ui.h"
 #include "saves/classdef.h"
 
 typedef i32 FrontendScreen;
@@ -79,6 +80,11 @@ struct FrontendState {
     SaveSlotEntry load_slots[SAVESCREEN_SLOTS];
     u8 load_old;
     i32 load_selected;  // -1 none
+    // What the mouse is over on the current screen (action -1: nothing),
+    // which the screen outlines; and on the kit page the candidate pointed
+    // at last, which turns in the preview.
+    UiRegion hovered;
+    i32 kit_pointed;  // list x CLASS_KIT_CANDIDATES + entry, -1 none
 };
 
 // What the screens read and call, built for one call; pointers may be null,
@@ -111,6 +117,11 @@ const char *frontend_race_code(i32 index);
 const char *frontend_background_name(const FrontendState *s);
 // x, y: the event's point in the 640x480 layout (motion and buttons).
 FrontendResult frontend_handle_event(FrontendState *s, const FrontendContext *ctx, const SDL_Event *e, i32 x, i32 y);
+// The hover update: what the 640x480 point is over on the current screen.
+void frontend_hover(FrontendState *s, i32 x, i32 y);
+// The item the current screen shows turning and the 640x480 box it turns
+// in; false when the screen shows none.
+bool frontend_preview_item(const FrontendState *s, ItemDesc *item, UiRegion *box);
 // The screen's texts and pictures over its background.
 void frontend_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *overlay);
 // The face parts for the current sex and race, first choice of each.
@@ -131,6 +142,8 @@ void frontend_text(Overlay *o, const FrontendContext *ctx, u32 font, i32 x, i32 
 void load_list_open(FrontendState *s, const FrontendContext *ctx, u8 old_saves);
 FrontendResult load_list_handle_event(FrontendState *s, const FrontendContext *ctx, const SDL_Event *e, i32 x, i32 y);
 void load_list_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *overlay);
+// The box under the point (a slot's row in the list), false for none.
+bool load_list_hover(const FrontendState *s, i32 x, i32 y, UiRegion *box);
 
 // ---- class_list.cpp: the class files
 
@@ -142,6 +155,8 @@ i32 class_free_number(const FrontendContext *ctx);
 // Saves the edited class under a free number, never over a file; posts
 // what happened. The number used, or -1.
 i32 class_save(FrontendState *s, const FrontendContext *ctx);
+// The box under the point on the class list (a listed class's row), false for none.
+bool class_list_hover(const FrontendState *s, i32 x, i32 y, UiRegion *box);
 
 // ---- class_editor.cpp: the character sheet and class editor
 
@@ -152,3 +167,7 @@ FrontendResult class_sheet_handle_event(FrontendState *s, const FrontendContext 
                                         i32 y);
 void class_sheet_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *overlay);
 const char *class_sheet_background(const FrontendState *s);
+// The box under the point; on the kit page a candidate's row, which also
+// becomes the one the preview shows. False for none.
+bool class_sheet_hover(FrontendState *s, i32 x, i32 y, UiRegion *box);
+bool class_sheet_preview_item(const FrontendState *s, ItemDesc *item, UiRegion *box);

@@ -7,6 +7,7 @@
 #include "core/path.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
+#include "frontend/inventory_screen.h"
 #include "frontend/modes.h"
 #include "frontend/savegame_game.h"
 
@@ -50,6 +51,7 @@ void creation_enter()
     g_game.mode = GAME_MODE_CREATION;
     frontend_init(&g_game.frontend);
     g_game.creation_background[0] = 0;
+    g_game.creation_preview_failed = 0;
     g_game.overlay_dirty = 1;
     if (g_game.window) SDL_StartTextInput(g_game.window);
 }
@@ -113,6 +115,7 @@ void creation_event(const SDL_Event *e)
     switch (r) {
     case FRONTEND_QUIT:
         if (g_game.window) SDL_StopTextInput(g_game.window);
+        scene_unload(&g_game.scene);
         g_game.mode = GAME_MODE_TITLE;
         {
             const Image *title = g_game.resources ? res_get_image_first(g_game.resources, "mult01.kvi") : nullptr;
@@ -141,8 +144,51 @@ void creation_event(const SDL_Event *e)
     }
 }
 
+// The hover update from where the mouse is now, so that a screen changed
+// under a still mouse shows what it is over too.
+static void creation_hover()
+{
+    if (!g_game.window) return;
+    f32 mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    i32 x = 0, y = 0;
+    input_window_to_virtual(g_game.window, mx, my, &x, &y);
+    frontend_hover(&g_game.frontend, x, y);
+}
+
+// The item the screen asks for, turning in its box. Its models come with
+// a level, the first one of a new game, loaded into the scene on the first
+// need and kept until creation ends.
+static void creation_item_preview(int w, int h)
+{
+    ItemDesc item;
+    UiRegion box;
+    if (!g_game.item_catalog.tables || !frontend_preview_item(&g_game.frontend, &item, &box)) return;
+    if (!g_game.scene.loaded) {
+        // Said once: trying again every frame would only repeat the warning.
+        if (g_game.creation_preview_failed) return;
+        const char *name = first_level();
+        if (mode_load_scene(name) != STATUS_OK) {
+            log_message(LOG_WARN, "%s: cannot load the item models", name);
+            g_game.creation_preview_failed = 1;
+            return;
+        }
+    }
+    ItemContext ctx;
+    context_build_items(&ctx);
+    // The item is the screen's, not the player's: it is shown from a store of its own.
+    ItemRecord record{};
+    record.desc = item;
+    ItemStore one{};
+    one.records = &record;
+    one.count = one.capacity = 1;
+    ctx.items = &one;
+    inventory_draw_item_model(&ctx, 0, box.x0, box.y0, box.x1, box.y1, w, h, SDL_GetTicks());
+}
+
 void creation_draw(int w, int h)
 {
+    creation_hover();
     const char *background = frontend_background_name(&g_game.frontend);
     if (strcmp(background, g_game.creation_background) != 0) {
         snprintf(g_game.creation_background, sizeof g_game.creation_background, "%s", background);
@@ -151,6 +197,7 @@ void creation_draw(int w, int h)
             log_message(LOG_WARN, "cannot show %s", background);
     }
     picture_present(g_game.picture, w, h);
+    creation_item_preview(w, h);
     if (!g_game.overlay) return;
     overlay_clear(g_game.overlay);
     FrontendContext ctx;

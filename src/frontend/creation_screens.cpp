@@ -16,6 +16,7 @@ static const char *const FACE_PART_NAMES[FRONTEND_FACE_PARTS] = {"hr", "ey", "mt
 static constexpr i32 FACE_NONE_NUMBER[FRONTEND_FACE_PARTS] = {0, 1, 1};
 static constexpr u32 NAME_FONT = 1;
 static constexpr u32 LABEL_FONT = 3;
+static constexpr u32 HOVER_COLOUR = 0xF0D070FF;
 
 enum CreationAction : i32 {
     ACT_BACK,
@@ -73,6 +74,8 @@ void frontend_init(FrontendState *s)
     s->skill_picking = -1;
     s->last_click_entry = -1;
     s->load_selected = -1;
+    s->hovered.action = -1;
+    s->kit_pointed = -1;
     for (i32 &c : s->face_choice) c = -1;
 }
 
@@ -263,6 +266,44 @@ static FrontendResult screen_event(FrontendState *s, const FrontendContext *ctx,
 FrontendResult class_list_handle_event(FrontendState *s, const FrontendContext *ctx, const SDL_Event *e, i32 x, i32 y);
 void class_list_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *overlay);
 
+// The fixed regions of the screens before the class, by FrontendScreen.
+struct ScreenRegions {
+    const UiRegion *regions;
+    u32 count;
+};
+static const ScreenRegions SCREEN_REGIONS[] = {{nullptr, 0},
+                                               {MENU_REGIONS, COUNT(MENU_REGIONS)},
+                                               {NAME_REGIONS, COUNT(NAME_REGIONS)},
+                                               {SEX_REGIONS, COUNT(SEX_REGIONS)},
+                                               {RACE_REGIONS, COUNT(RACE_REGIONS)},
+                                               {FACE_REGIONS, COUNT(FACE_REGIONS)},
+                                               {CLASS_CHOICE_REGIONS, COUNT(CLASS_CHOICE_REGIONS)}};
+
+void frontend_hover(FrontendState *s, i32 x, i32 y)
+{
+    UiRegion box{0, 0, -1, -1, -1};
+    bool over = false;
+    if (s->screen == FRONTEND_CLASS_LIST) {
+        over = class_list_hover(s, x, y, &box);
+    } else if (s->screen == FRONTEND_SHEET) {
+        over = class_sheet_hover(s, x, y, &box);
+    } else if (s->screen == FRONTEND_LOAD_LIST) {
+        over = load_list_hover(s, x, y, &box);
+    } else {
+        const UiRegion *r = nullptr;
+        if (s->screen > 0 && s->screen < (i32)COUNT(SCREEN_REGIONS))
+            r = ui_region_find(SCREEN_REGIONS[s->screen].regions, SCREEN_REGIONS[s->screen].count, x, y);
+        if (r) box = *r, over = true;
+    }
+    if (!over) box.action = -1;
+    s->hovered = box;
+}
+
+bool frontend_preview_item(const FrontendState *s, ItemDesc *item, UiRegion *box)
+{
+    return s->screen == FRONTEND_SHEET && class_sheet_preview_item(s, item, box);
+}
+
 FrontendResult frontend_handle_event(FrontendState *s, const FrontendContext *ctx, const SDL_Event *e, i32 x, i32 y)
 {
     if (s->screen == FRONTEND_CLASS_LIST) return class_list_handle_event(s, ctx, e, x, y);
@@ -300,4 +341,7 @@ void frontend_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *
     default:
         break;
     }
+    const UiRegion *h = &s->hovered;
+    if (h->action >= 0)
+        overlay_draw_rect_outline(o, h->x0, h->y0, h->x1 - h->x0 + 1, h->y1 - h->y0 + 1, HOVER_COLOUR);
 }

@@ -144,6 +144,7 @@ struct Game {
     // The creation screens and the background they show.
     FrontendState frontend;
     char creation_background[32];
+    u8 creation_preview_failed;  // the item models would not load: no preview until creation is entered again
 
     // The player as chosen on the command line or in creation.
     const char *player_name;

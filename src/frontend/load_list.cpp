@@ -58,6 +58,18 @@ FrontendResult load_list_handle_event(FrontendState *s, const FrontendContext *c
     }
 }
 
+bool load_list_hover(const FrontendState *, i32 x, i32 y, UiRegion *box)
+{
+    const UiRegion *r = ui_region_find(LOAD_REGIONS, sizeof LOAD_REGIONS / sizeof LOAD_REGIONS[0], x, y);
+    if (!r) return false;
+    *box = *r;
+    if (r->action == LOAD_ROWS) {
+        box->y0 = ROW_Y + (y - ROW_Y) / ROW_H * ROW_H;
+        box->y1 = box->y0 + ROW_H - 3;
+    }
+    return true;
+}
+
 void load_list_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *o)
 {
     frontend_text(o, ctx, TITLE_FONT, TITLE_X, TITLE_Y, "%s",

@@ -30,7 +30,7 @@ void mode_leave()
     case GAME_MODE_CREATION:
         audio_stop_music(g_game.audio);
         if (g_game.window) SDL_StopTextInput(g_game.window);
-        // The item-preview level is unloaded here once the scene exists.
+        scene_unload(&g_game.scene);  // the item preview's level
         break;
     case GAME_MODE_PLAY:
         inventory_screen_close(&g_game.inventory_screen);
@@ -273,6 +273,20 @@ static void play_bind()
     p->ticks_ns = play_ticks_ns;
 }
 
+Status mode_load_scene(const char *name)
+{
+    if (!g_game.resources) return STATUS_NOT_FOUND;
+    const LevelsTxtEntry *entry = levels_txt_entry_of(name);
+    const char *extras[ITEM_MODEL_SLOTS];
+    u32 extra_count = 0;
+    if (g_game.item_catalog.tables) {
+        for (u32 i = 0; i < ITEM_MODEL_SLOTS; i++) extras[i] = g_game.item_model_names[i];
+        extra_count = ITEM_MODEL_SLOTS;
+    }
+    return scene_load_level(&g_game.scene, g_game.resources, &g_game.vfs, name, entry, 0, &g_game.render_settings,
+                            extras, extra_count);
+}
+
 int mode_enter_level(const char *name, i32 arrival, u8 keep_current)
 {
     return mode_enter_level_with(name, arrival, keep_current, nullptr, nullptr);
@@ -288,15 +302,7 @@ int mode_enter_level_with(const char *name, i32 arrival, u8 keep_current, void (
     g_game.mode = GAME_MODE_QUIT;  // while loading
     const LevelsTxtEntry *entry = levels_txt_entry_of(name);
     if (!keep_current || !g_game.play.campaign_entry) g_game.play.campaign_entry = entry;
-    const char *extras[ITEM_MODEL_SLOTS];
-    u32 extra_count = 0;
-    if (g_game.item_catalog.tables) {
-        for (u32 i = 0; i < ITEM_MODEL_SLOTS; i++) extras[i] = g_game.item_model_names[i];
-        extra_count = ITEM_MODEL_SLOTS;
-    }
-    Status st = g_game.resources ? scene_load_level(&g_game.scene, g_game.resources, &g_game.vfs, name, entry, 0,
-                                                    &g_game.render_settings, extras, extra_count)
-                                 : STATUS_NOT_FOUND;
+    Status st = mode_load_scene(name);
     if (st != STATUS_OK) {
         fprintf(stderr, "velmorane: cannot load %s: %s\n", name, status_text(st));
         title_enter();

@@ -2,6 +2,7 @@
 // entering and finishing a video, entering a level.
 #pragma once
 
+#include "core/status.h"
 #include "core/types.h"
 
 // Tidies up the current mode; the mode value itself is left as it is.
@@ -11,6 +12,10 @@ void title_enter();
 // caption: a text id, below 0 for none.
 void mode_enter_video(const char *path, const char *next_level, i32 caption, u8 wait_for_key);
 void mode_video_finished();
+// Loads a level into the scene with the item models after its own objects,
+// as play and the creation screens' item preview need them; its LEVELS.TXT
+// entry found by the name.
+Status mode_load_scene(const char *name);
 // Enters a level at an arrival point; on failure prints a "velmorane: " line
 // and returns to the title. Returns 1 when the level was entered.
 int mode_enter_level(const char *name, i32 arrival, u8 keep_current);

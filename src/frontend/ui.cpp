@@ -7,11 +7,17 @@ bool ui_region_contains(const UiRegion *r, i32 x, i32 y)
     return x >= r->x0 && x <= r->x1 && y >= r->y0 && y <= r->y1;
 }
 
-i32 ui_region_at(const UiRegion *regions, u32 count, i32 x, i32 y)
+const UiRegion *ui_region_find(const UiRegion *regions, u32 count, i32 x, i32 y)
 {
     for (u32 i = 0; i < count; i++)
-        if (ui_region_contains(&regions[i], x, y)) return regions[i].action;
-    return -1;
+        if (ui_region_contains(&regions[i], x, y)) return &regions[i];
+    return nullptr;
+}
+
+i32 ui_region_at(const UiRegion *regions, u32 count, i32 x, i32 y)
+{
+    const UiRegion *r = ui_region_find(regions, count, x, y);
+    return r ? r->action : -1;
 }
 
 const Image *ui_image(ResourceManager *resources, const char *name)

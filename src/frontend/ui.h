@@ -14,7 +14,9 @@ struct UiRegion {
 };
 
 bool ui_region_contains(const UiRegion *region, i32 x, i32 y);
-// The action of the first region holding the point, -1 for none.
+// The first region holding the point, null for none.
+const UiRegion *ui_region_find(const UiRegion *regions, u32 count, i32 x, i32 y);
+// Its action, -1 for none.
 i32 ui_region_at(const UiRegion *regions, u32 count, i32 x, i32 y);
 // The first image of a file, null when there is none or no resources.
 const Image *ui_image(ResourceManager *resources, const char *name);

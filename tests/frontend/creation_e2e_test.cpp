@@ -1,12 +1,15 @@
 // Character creation in the real program, driven by injected clicks and
 // keys (creation_e2e.sh): an existing class and a new one made in the
 // editor both lead into play with that class's character, and the made
-// class is listed on the next start.
+// class is listed on the next start; on the class editor's kit page the
+// candidate under the mouse turns in the preview (creation_preview_e2e.sh).
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "support/picture_mean.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -20,10 +23,11 @@ std::string character_line(const std::string &err)
     return err.substr(at, err.find('\n', at) - at);
 }
 
-// Whether two pictures differ (ImageMagick's count of differing pixels).
+// Whether two pictures differ (ImageMagick's count of differing pixels);
+// a and b may name a part as "file[WxH+X+Y]".
 bool differ(const std::string &a, const std::string &b)
 {
-    std::string cmd = "compare -metric AE " + a + " " + b + " null: 2>&1";
+    std::string cmd = "compare -metric AE '" + a + "' '" + b + "' null: 2>&1";
     FILE *f = popen(cmd.c_str(), "r");
     if (!f) return false;
     double n = 0;
@@ -68,6 +72,41 @@ TEST(CreationProgram, ExistingClassNewClassAndTheNewClassListedAgain)
     EXPECT_TRUE(differ(dir.file("existing-face-before.png"), dir.file("existing-face.png")));
     EXPECT_TRUE(differ(dir.file("new-skills.png"), dir.file("new-raised.png")));
     EXPECT_TRUE(differ(dir.file("existing-list.png"), dir.file("again-list.png"))) << "the made class is listed";
+}
+
+TEST(CreationProgram, TheKitCandidatePointedAtTurnsInThePreview)
+{
+    TempDir dir, copy;
+    // A copy of the demo whose first level is not there: the preview has
+    // no models to show.
+    std::filesystem::copy(VM_DEMO_DIR, copy.path, std::filesystem::copy_options::recursive);
+    std::string levels = read_file(copy.file("GAMEDATA/LEVELS.TXT"));
+    ASSERT_EQ(levels.rfind("l1.kv6    ", 0), 0u) << levels;
+    write_file(copy.file("GAMEDATA/LEVELS.TXT"), "l1gone.kv6" + levels.substr(10));
+    ProgramResult r = run_program("/bin/bash",
+                                  {VM_SOURCE_DIR "/tests/frontend/creation_preview_e2e.sh", VM_PROGRAM_PATH,
+                                   VM_DEMO_DIR, copy.path, dir.path},
+                                  {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy"}, 200);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    // Inside the preview frame, clear of its outline.
+    const int x = 442, y = 62, w = 176, h = 176;
+    auto part = [&](const std::string &png) {
+        return png + "[" + std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+               std::to_string(y) + "]";
+    };
+    std::string away = dir.file("good/away.png"), pointed = dir.file("good/pointed.png");
+    std::string later = dir.file("good/later.png"), broken = dir.file("broken/pointed.png");
+    EXPECT_EQ(picture_spread(away, x, y, w, h), 0.0) << "nothing pointed at, nothing shown";
+    EXPECT_GT(picture_spread(pointed, x, y, w, h), 0.01) << read_file(dir.file("good/stderr.txt"));
+    EXPECT_TRUE(differ(part(pointed), part(later))) << "the model turns";
+    EXPECT_EQ(read_file(dir.file("good/stderr.txt")).find("cannot load the item models"), std::string::npos);
+
+    std::string err = read_file(dir.file("broken/stderr.txt"));
+    const std::string warning = "l1gone.kv6: cannot load the item models";
+    size_t at = err.find(warning);
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(warning, at + warning.size()), std::string::npos) << "said once: " << err;
+    EXPECT_EQ(picture_spread(broken, x, y, w, h), 0.0);
 }
 
 }  // namespace

@@ -532,4 +532,117 @@ TEST(ClassEditor, DoneAndSaveWaitForAReadyClass)
     EXPECT_EQ(s.screen, FRONTEND_CLASS_CHOICE);
 }
 
+TEST(CreationScreens, TheHoveredBoxIsOutlined)
+{
+    Demo d;
+    FrontendState sheet = new_class(d);
+    const i32 none = -1;
+    struct Case {
+        FrontendScreen screen;
+        i32 page;  // the sheet's
+        i32 x, y;
+        i32 x0, y0, x1, y1;  // x0 -1: nothing hovered
+    } cases[] = {
+        {FRONTEND_MENU, 0, 300, 210, 220, 200, 419, 235},
+        {FRONTEND_MENU, 0, 300, 245, none, 0, 0, 0},
+        {FRONTEND_NAME, 0, 300, 230, 170, 220, 469, 251},
+        {FRONTEND_SEX, 0, 200, 200, 120, 180, 299, 299},
+        {FRONTEND_RACE, 0, 440, 300, 340, 280, 539, 329},
+        {FRONTEND_FACE, 0, 170, 130, 160, 120, 199, 149},
+        {FRONTEND_FACE, 0, 560, 447, 500, 430, 619, 465},
+        {FRONTEND_FACE, 0, 400, 300, none, 0, 0, 0},
+        {FRONTEND_CLASS_CHOICE, 0, 300, 260, 170, 250, 469, 299},
+        {FRONTEND_CLASS_LIST, 0, 300, 114, 100, 104, 539, 125},
+        {FRONTEND_CLASS_LIST, 0, 300, 160, none, 0, 0, 0},  // below the demo's three classes
+        {FRONTEND_CLASS_LIST, 0, 580, 100, 560, 80, 599, 119},
+        {FRONTEND_LOAD_LIST, 0, 300, 145, 100, 140, 539, 167},
+        {FRONTEND_SHEET, 0, 230, 75, 225, 70, 244, 89},
+        {FRONTEND_SHEET, 1, 100, 65, 40, 60, 259, 77},
+        {FRONTEND_SHEET, 2, 100, 64, 20, 60, 214, 70},
+        {FRONTEND_SHEET, 2, 300, 76, 225, 72, 419, 82},
+        {FRONTEND_SHEET, 2, 220, 64, none, 0, 0, 0},  // between the two lists
+        {FRONTEND_SHEET, 2, 100, 410, none, 0, 0, 0},  // below the first list
+        {FRONTEND_SHEET, 2, 500, 100, none, 0, 0, 0},  // the preview frame
+    };
+    for (const Case &c : cases) {
+        FrontendState s = c.screen == FRONTEND_SHEET ? sheet : on_screen(d, c.screen);
+        s.sheet_page = c.page;
+        if (c.screen == FRONTEND_CLASS_LIST) {
+            FrontendContext ctx = d.context();
+            class_list_build(&s, &ctx);
+        }
+        std::vector<u8> plain = draw(d, s);
+        frontend_hover(&s, c.x, c.y);
+        std::vector<u8> hovered = draw(d, s);
+        if (c.x0 == none) {
+            EXPECT_EQ(s.hovered.action, -1) << c.screen << " at " << c.x << "," << c.y;
+            EXPECT_TRUE(hovered == plain) << c.screen << " at " << c.x << "," << c.y;
+            continue;
+        }
+        EXPECT_GE(s.hovered.action, 0) << c.screen << " at " << c.x << "," << c.y;
+        EXPECT_EQ(s.hovered.x0, c.x0) << c.screen << " at " << c.x << "," << c.y;
+        EXPECT_EQ(s.hovered.y0, c.y0) << c.screen << " at " << c.x << "," << c.y;
+        EXPECT_EQ(s.hovered.x1, c.x1) << c.screen << " at " << c.x << "," << c.y;
+        EXPECT_EQ(s.hovered.y1, c.y1) << c.screen << " at " << c.x << "," << c.y;
+        // The outline runs along the box's edge, corner to corner; moving
+        // off again takes it away.
+        frontend_hover(&s, 0, 0);
+        std::vector<u8> off = draw(d, s);
+        for (auto [px, py] : {std::pair{c.x0, c.y0}, std::pair{c.x1, c.y1}}) {
+            u64 at = ((u64)py * 640 + (u64)px) * 4;
+            EXPECT_NE(memcmp(&plain[at], &hovered[at], 4), 0)
+                << c.screen << " at " << c.x << "," << c.y << ": " << px << "," << py;
+            EXPECT_EQ(memcmp(&plain[at], &off[at], 4), 0)
+                << c.screen << " at " << c.x << "," << c.y << ": " << px << "," << py;
+        }
+    }
+}
+
+TEST(ClassEditor, TheKitCandidatePointedAtIsTheOnePreviewed)
+{
+    Demo d;
+    FrontendState s = new_class(d);
+    ItemDesc item{};
+    UiRegion box{};
+    EXPECT_FALSE(frontend_preview_item(&s, &item, &box)) << "not on the kit page";
+    frontend_hover(&s, 100, 64);
+    EXPECT_FALSE(frontend_preview_item(&s, &item, &box)) << "the first page has no candidates";
+    FrontendContext ctx = d.context();
+    click(&s, &ctx, 240, 447);
+    click(&s, &ctx, 240, 447);
+    ASSERT_EQ(s.sheet_page, 2);
+    ASSERT_GT(s.kit.count[1], 1u);
+    EXPECT_FALSE(frontend_preview_item(&s, &item, &box)) << "nothing pointed at yet";
+    std::vector<u8> before = draw(d, s);
+    EXPECT_FALSE(ink_in(d.overlay, 440, 245, 619, 260));
+    struct Case {
+        i32 x, y;
+        u32 list, entry;
+    } cases[] = {
+        {100, 64, 0, 0},
+        {220, 64, 0, 0},  // off the lists: the last one pointed at stays
+        {300, 76, 1, 1},
+        {500, 100, 1, 1},
+        {30, 88, 0, 2},
+    };
+    for (const Case &c : cases) {
+        frontend_hover(&s, c.x, c.y);
+        ASSERT_TRUE(frontend_preview_item(&s, &item, &box)) << c.x << "," << c.y;
+        const ItemDesc &want = s.kit.entries[c.list][c.entry];
+        EXPECT_EQ(item.base, want.base) << c.x << "," << c.y;
+        EXPECT_EQ(item.number, want.number) << c.x << "," << c.y;
+        EXPECT_EQ(item.magic, want.magic) << c.x << "," << c.y;
+        EXPECT_EQ(box.x0, 440);
+        EXPECT_EQ(box.y0, 60);
+        EXPECT_EQ(box.x1, 619);
+        EXPECT_EQ(box.y1, 239);
+    }
+    // Its name stands under the frame.
+    draw(d, s);
+    EXPECT_TRUE(ink_in(d.overlay, 440, 245, 619, 260));
+    // Another page shows none.
+    click(&s, &ctx, 240, 447);
+    EXPECT_FALSE(frontend_preview_item(&s, &item, &box));
+}
+
 }  // namespace

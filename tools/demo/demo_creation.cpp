@@ -231,7 +231,9 @@ std::vector<Picture> backgrounds()
 
     Picture kit = sheet("char11", "Starting kit", 9);
     kit.text(20, 50, "Arms and armour", 1, HEADING);
-    kit.text(330, 50, "Supplies", 1, HEADING);
+    kit.text(225, 50, "Supplies", 1, HEADING);
+    kit.text(440, 50, "Preview", 1, HEADING);
+    kit.box(439, 59, 620, 240);
     out.push_back(kit);
     return out;
 }
