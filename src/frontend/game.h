@@ -127,6 +127,7 @@ struct Game {
     u8 cursor_held;             // the cursor action freed the captured mouse while held
     AudioDevice *audio;         // null when running silent
     SoundSystem sound;          // effects, positional and ambient sounds, music
+    VoiceHandle hurt_voice;     // the last cry of pain on a harmful floor
     const u8 *title_music;      // TITLE_MUSIC_PATH, null when missing or damaged
     u64 title_music_size;
     u8 music_off;               // the 'm' key paused the whole device

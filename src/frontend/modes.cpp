@@ -147,6 +147,15 @@ static void play_sound(void *, i32 sound, u32 owner, const f32 position[3])
     sound_play(&g_game.sound, (u32)sound, owner, position, listener, g_game.camera.yaw);
 }
 
+// Cries of pain on a harmful floor never overlap: a new one waits for
+// the last to end.
+static void play_hurt_cry(void *, i32 sound)
+{
+    if (g_game.audio && g_game.hurt_voice && audio_voice_is_playing(g_game.audio, g_game.hurt_voice)) return;
+    const f32 at[3] = {g_game.camera.x, g_game.camera.y, g_game.camera.z};
+    g_game.hurt_voice = sound_play(&g_game.sound, (u32)sound, 0, at, at, g_game.camera.yaw);
+}
+
 // A conversation with a thing in play: the dialogue screen.
 static void play_start_talk(void *, const TalkSpeaker *speaker, i32 speaker_id, u32 kind, u32 index)
 {
@@ -257,7 +266,7 @@ static void play_bind()
     p->render_settings = &g_game.render_settings;
     p->hooks = PlayHooks{nullptr,         play_post_message,   play_post_text,       play_sound,
                          play_start_talk, play_open_inventory, play_post_skill_rose, play_post_message_args,
-                         play_message_text, play_post_string};
+                         play_message_text, play_post_string,    play_hurt_cry};
     p->character = &g_game.character;
     p->items = &g_game.items;
     p->monsters = &g_game.monsters;

@@ -416,6 +416,7 @@ Status play_level_start(PlayWorld *w, const char *path, i32 arrival, u8 keep, co
     w->riding = -1;
     w->breath_bar = 0;
     w->floor_damage_rest = 0;
+    w->floor_harm_rest = 0;
     w->duck_latch = 0;
     // A death always ends in the death video and the title, so a level is
     // never entered by a dead player.

@@ -164,6 +164,9 @@ struct PlayHooks {
     void (*post_message_args)(void *user, i32 message, const i32 args[3]);
     const char *(*message_text)(void *user, i32 message);  // "" when none
     void (*post_string)(void *user, const char *text);     // a finished message
+    // A cry of pain at the camera, started only once the last such cry has
+    // ended (null: through play_sound, every time).
+    void (*play_hurt_cry)(void *user, i32 sound);
 };
 
 // What the player holds this frame, read from the bindings by the front end
@@ -247,6 +250,7 @@ struct PlayWorld {
     u8 sneak;
     u8 free_flight;
     u32 floor_damage_rest;
+    u32 floor_harm_rest;  // hundredths of a point of floor harm still to take
     u32 slow_tick_time;
     u8 moved_since_slow_tick;
     f32 slow_tick_anchor[3];
@@ -335,6 +339,10 @@ u32 play_weapon_models(PlayWorld *world, RenderModel *out, u32 max);
 // The red flash's clock: a drop in the character's health since the last
 // frame sets hit_time.
 void play_hit_flash(PlayWorld *world);
+// Points of a harmful floor's harm (2 for each whole 50 ms on it), each
+// 50 ms's worth let through by the character's fire resistance; the
+// hundredths of a point left over carry into the next frame.
+void play_floor_harm(PlayWorld *world, u32 points);
 // The monsters, combat and spells of one frame.
 void play_combat_step(PlayWorld *world, const PlayInput *input, u32 ms);
 

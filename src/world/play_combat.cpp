@@ -1,6 +1,7 @@
 // Play's side of the monsters and combat: the context every call takes, the
 // frame's combat step, the weapon drawn in hand, and where a sound's owner
 // is now.
+#include <algorithm>
 #include <cstring>
 
 #include "world/combat_local.h"
@@ -49,6 +50,46 @@ void play_hit_flash(PlayWorld *w)
     }
     w->last_health = health;
     w->health_seen = 1;
+}
+
+static constexpr u32 FLOOR_HARM_POINTS = 2;  // for each whole 50 ms
+static constexpr i32 SOUND_HURT_MALE = 421, SOUND_HURT_FEMALE = 423;
+
+void play_floor_harm(PlayWorld *w, u32 points)
+{
+    Character *c = w->character;
+    if (!c || points == 0) return;
+    static RngState fallback_rng = 1;
+    RngState *rng = w->rng ? w->rng : &fallback_rng;
+    i32 wp = std::max(10, c->attributes[ATTR_WILLPOWER] + c->bonuses[ATTR_WILLPOWER]);
+    i32 chance = (wp - 50) / 2 + 40;
+    // Each 50 ms on the floor rolls its own resistance (and, when it costs
+    // health, its own chance of a cry) and the hundredths are kept, so that
+    // the harm is the same at every frame length.
+    bool female = w->catalog && w->catalog->female;
+    i32 sound = 0;
+    for (u32 k = 0; k < points && c->health > 0; k += FLOOR_HARM_POINTS) {
+        i32 through = effect_resist_percent(ELEMENT_FIRE, c->effect_flags, c->low_tolerance, c->immune,
+                                            c->critical_weakness, c->resists, chance, rng);
+        u32 hundredths = w->floor_harm_rest + std::min(FLOOR_HARM_POINTS, points - k) * (u32)through;
+        w->floor_harm_rest = hundredths % 100;
+        i32 lost = (i32)(hundredths / 100);
+        if (lost == 0) continue;
+        if (lost >= c->health) {
+            c->health = 0;  // the combat's death check follows in this frame
+            return;
+        }
+        c->health -= lost;
+        if (rng_range(rng, 0, 32767) <= 29999)
+            sound = (female ? SOUND_HURT_FEMALE : SOUND_HURT_MALE) + rng_range(rng, 0, 1);
+    }
+    if (sound == 0) return;
+    if (w->hooks.play_hurt_cry) {
+        w->hooks.play_hurt_cry(w->hooks.user, sound);
+    } else if (w->hooks.play_sound && w->camera) {
+        const f32 at[3] = {w->camera->x, w->camera->y, w->camera->z};
+        w->hooks.play_sound(w->hooks.user, sound, 0, at);
+    }
 }
 
 // The ending: with the captive freed and the player beamed, a blow of the

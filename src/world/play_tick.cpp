@@ -199,12 +199,10 @@ static void walking(PlayWorld *w, const PlayInput *in, u32 ms, f32 sec, f32 r)
 
     if (b->on_ground && !w->dead && !b->swimming) {
         if (floor_is_harmful(floor_texture(w))) {
-            u32 n = floor_damage_accumulate(&w->floor_damage_rest, ms);
-            // n points, scaled by the character's fire resistance, come off
-            // its health here with the cry of pain, once it exists.
-            (void)n;
+            play_floor_harm(w, floor_damage_accumulate(&w->floor_damage_rest, ms));
         } else {
             w->floor_damage_rest = 0;
+            w->floor_harm_rest = 0;
         }
         camera_to_eye(w);
     }

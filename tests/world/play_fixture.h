@@ -185,7 +185,7 @@ struct PlayFixture : ::testing::Test {
         world.camera = &camera;
         world.render_settings = &settings;
         world.ticks_ns = test_ticks_ns;
-        world.hooks = {nullptr, hook_message, hook_text, hook_sound, hook_talk, nullptr, nullptr, nullptr, nullptr, nullptr};
+        world.hooks = {nullptr, hook_message, hook_text, hook_sound, hook_talk, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
         g_texts.clear();
         g_talks.clear();
         world.riding = -1;
