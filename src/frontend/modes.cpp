@@ -9,6 +9,7 @@
 #include "frontend/context.h"
 #include "frontend/game.h"
 #include "frontend/play_dialogue.h"
+#include "frontend/ui.h"
 #include "world/levelup.h"
 
 void mode_leave()
@@ -79,9 +80,16 @@ void mode_enter_video(const char *path, const char *next_level, i32 caption, u8 
     g_game.mode = GAME_MODE_VIDEO;
     snprintf(g_game.video_next_level, sizeof g_game.video_next_level, "%s", next_level ? next_level : "");
     g_game.video_wait_key = wait_for_key;
-    // A caption (a text id of 0 or more) is drawn on the overlay here once
-    // the front end's wrapped text exists.
-    (void)caption;
+    g_game.video_caption[0] = 0;
+    if (caption >= 0 && caption <= 0xFFFF && g_game.overlay && g_game.fonts_ok) {
+        const TextRecord *record = textrsc_find(&g_game.text_rsc, (u16)caption);
+        if (record) {
+            u64 n = record->length < sizeof g_game.video_caption - 1 ? record->length : sizeof g_game.video_caption - 1;
+            memcpy(g_game.video_caption, record->data, n);
+            g_game.video_caption[n] = 0;
+        }
+        if (g_game.video_caption[0]) mode_video_caption_draw(g_game.overlay, &g_game.fonts[0], g_game.video_caption);
+    }
     arena_init(&g_game.video_arena, 0);
     u8 *data = nullptr;
     u64 size = 0;
@@ -96,6 +104,19 @@ void mode_enter_video(const char *path, const char *next_level, i32 caption, u8 
     }
     // Opening the video resumed a device the 'm' key had paused.
     g_game.music_off = 0;
+}
+
+static constexpr i32 CAPTION_CENTRE_X = 320;
+static constexpr i32 CAPTION_WIDTH = 600;
+static constexpr i32 CAPTION_BOTTOM = 470;
+
+void mode_video_caption_draw(Overlay *overlay, const Font *font, const char *text)
+{
+    overlay_clear(overlay);
+    i32 line = overlay_text_line_height(font);
+    if (line <= 0) return;  // a font without lines draws nothing
+    i32 last = ui_text_wrapped(nullptr, font, text, CAPTION_CENTRE_X, 0, CAPTION_WIDTH);
+    ui_text_wrapped(overlay, font, text, CAPTION_CENTRE_X, CAPTION_BOTTOM - line * (last / line + 1), CAPTION_WIDTH);
 }
 
 void mode_video_finished()

@@ -5,6 +5,9 @@
 #include "core/status.h"
 #include "core/types.h"
 
+struct Font;
+struct Overlay;
+
 // Tidies up the current mode; the mode value itself is left as it is.
 void mode_leave();
 void title_enter();
@@ -16,6 +19,9 @@ void mode_video_finished();
 // as play and the creation screens' item preview need them; its LEVELS.TXT
 // entry found by the name.
 Status mode_load_scene(const char *name);
+// A video's caption on a cleared overlay: wrapped to 600 pixels, centred,
+// its last line ending just above the bottom of the 640x480 canvas.
+void mode_video_caption_draw(Overlay *overlay, const Font *font, const char *text);
 // Enters a level at an arrival point; on failure prints a "velmorane: " line
 // and returns to the title. Returns 1 when the level was entered.
 int mode_enter_level(const char *name, i32 arrival, u8 keep_current);

@@ -35,6 +35,7 @@ static const std::vector<DemoText> DEMO_TEXTS = {
     {12, "Talk to people by using them. Choose a reply with the mouse; " "\xFA\x01" "Exit" "\xFA\x00"
          " ends the talk."},
     {100, "Long ago, the old gate closed for the last time..."},
+    {1058, "Your watch is over. The gate will wait for another keeper."},  // the death video's caption
 };
 
 // ------------------------------------------------------------------ fonts
