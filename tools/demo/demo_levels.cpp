@@ -12,6 +12,7 @@ static const std::vector<DemoLevelLine> DEMO_LEVELS = {
     {"l1store.kv6", "STORE", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Storeroom"},
     {"l1den.kv6", "DEN", 0, "N", "xxxx", "none", 1200, "l1den.nav", {1500, 256, 100}, "The Den"},
     {"lodge.kv6", "LODGE", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Keeper's Lodge"},
+    {"l1pit.kv6", "PIT", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Fire Pit"},
 };
 
 void demo_write_levels(DemoOutput *out)

@@ -1,7 +1,8 @@
 // The demo's little world: its levels (rooms of walls, floors and ceilings,
 // doors with and without the reversing flag, doors into the other level, a
 // lift, stairs, a ledge to jump onto, a ramp, a beam to duck under, a chest,
-// torches, lights, arrival points, a pool deep enough to swim in),
+// torches, lights, arrival points, a pool deep enough to swim in, a floor
+// of lava),
 // the models they are built from and the textures drawn on them, all made
 // here from the tables below and stored in KV6.KVA, 3D.KVA and KVI.KVA.
 #include <array>
@@ -60,6 +61,7 @@ static const DemoTexture DEMO_TEXTURES[] = {
     {"chest.kvi", 32, 32, 1, 10, 9, PATTERN_PLANKS, 4, 0},
     {"sky1.kvi", 128, 64, 1, 6, 15, PATTERN_SKY, 4, 0},
     {"water2.kvi", 32, 32, 1, 11, 6, PATTERN_WATER, 0, 0},
+    {"lava00.kvi", 32, 32, 1, 8, 4, PATTERN_WATER, 0, 0},  // a floor that burns
     {"torch.kvi", 16, 32, 2, 8, 9, PATTERN_FLAME, 4, 4},
     {"start.kvi", 8, 8, 1, 0, 0, PATTERN_CLEAR, 0, 0},  // the start marker's picture: see-through
     {"monster1.kvi", 8, 8, 1, 0, 0, PATTERN_CLEAR, 0, 0},  // a spawn point's: see-through
@@ -507,6 +509,22 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
          0,
          {{256, -100, 80}},
          {{{256, 0, 220}, "keeper", "kep"}},
+         {}},
+        {"l1pit.kv6",
+         "l1proom.3d",
+         {
+             // A hall opening north onto a floor of lava that burns
+             // whoever stands on it.
+             {0, 0, 512, 384, 0, 256, "WALL", "FLOOR", "CEIL", {{'N', 256}}},
+             {0, 384, 512, 768, 0, 256, "WALL", "LAVA00", "CEIL", {{'S', 256}}},
+         },
+         {},
+         {{{256, -140, 760}}},
+         {},
+         false,
+         0,
+         {{256, -100, 80}},
+         {},
          {}},
         {"l1b.kv6",
          "l1broom.3d",
