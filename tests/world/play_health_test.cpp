@@ -20,6 +20,16 @@ struct HealthFixture : PlayFixture {
         ch.spell_points = 10;
         world.character = &ch;
     }
+    // Walks forward (or back) until the body stands on the object (or off
+    // it), then stands still a moment.
+    void walk_until_on(i32 object, bool on)
+    {
+        u8 *key = on ? &input.forward : &input.backward;
+        *key = 1;
+        for (int i = 0; i < 200 && (world.body.ground_object == object) != on; i++) run(20);
+        *key = 0;
+        run(100);
+    }
 };
 
 // Level a: the start on plain floor, a low slab 300 ahead holding a pool.
@@ -50,11 +60,8 @@ TEST_F(HealthFixture, APoolStoodOnRestoresItsKindByItsPercentOnceAMinute)
         ASSERT_TRUE(enter("a.kv6", 0, 0));
         run(200);
         EXPECT_EQ(ch.health, 50);
-        input.forward = 1;
-        for (int i = 0; i < 200 && world.body.ground_object != (i32)pool; i++) run(20);
-        input.forward = 0;
+        walk_until_on((i32)pool, true);
         ASSERT_EQ(world.body.ground_object, (i32)pool);
-        run(100);
         EXPECT_EQ(ch.health, c.health);
         EXPECT_EQ(ch.spell_points, c.spell_points);
         u32 now = play_now(&world);
@@ -63,13 +70,9 @@ TEST_F(HealthFixture, APoolStoodOnRestoresItsKindByItsPercentOnceAMinute)
         // Stepping off and on again within the minute restores nothing.
         ch.health = 50;
         ch.spell_points = 10;
-        input.backward = 1;
-        for (int i = 0; i < 200 && world.body.ground_object == (i32)pool; i++) run(20);
-        input.backward = 0;
-        input.forward = 1;
-        for (int i = 0; i < 200 && world.body.ground_object != (i32)pool; i++) run(20);
-        input.forward = 0;
-        run(100);
+        walk_until_on((i32)pool, false);
+        walk_until_on((i32)pool, true);
+        ASSERT_EQ(world.body.ground_object, (i32)pool);
         EXPECT_EQ(ch.health, 50);
         EXPECT_EQ(ch.spell_points, 10);
     }
