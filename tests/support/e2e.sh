@@ -4,8 +4,9 @@
 # waits for its window (wid); e2e_wait_level waits for a level's name in the
 # window title; e2e_finish ends the program and the display and prints its
 # standard error. Pictures: shot FILE; look (a checksum of the window);
-# settle BEFORE waits for the picture to change from BEFORE; press KEY and
-# click X Y act and wait for the change.
+# settle BEFORE waits for the picture to change from BEFORE; still waits
+# until it stops changing; press KEY and click X Y act and wait for the
+# change.
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
 
 e2e_start() {
@@ -76,6 +77,19 @@ settle() {
         sleep 0.2
     done
     sleep 0.5
+}
+
+# What moves on its own (a body landing, a level's first frames) is done
+# when two pictures half a second apart are the same (waits at most 20 s).
+still() {
+    local before now
+    before="$(look)"
+    for _ in $(seq 40); do
+        sleep 0.5
+        now="$(look)"
+        [ "$now" = "$before" ] && break
+        before="$now"
+    done
 }
 
 press() {
