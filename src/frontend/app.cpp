@@ -329,7 +329,6 @@ int app_main(int argc, char **argv)
     startup_read_play_images();
     startup_read_title_music();
     startup_give_spells(options.spells);
-    startup_test_hotkeys(getenv("VELMORANE_TEST_HOTKEYS"));
     startup_give_items(options.give);
     startup_audio(&options);
 

@@ -182,19 +182,6 @@ void startup_give_spells(const char *list)
     }
 }
 
-void startup_test_hotkeys(const char *list)
-{
-    if (!list) return;
-    u32 key = 0;
-    for (const char *p = list; *p && key < CHARACTER_HOTKEYS; key++) {
-        i32 n = atoi(p);
-        if (n >= 0 && n <= (i32)GX_SPELLS) g_game.character.hotkeys[key] = (u8)n;
-        const char *comma = strchr(p, ',');
-        if (!comma) break;
-        p = comma + 1;
-    }
-}
-
 void startup_give_items(const char *list)
 {
     if (!list || !list[0] || !g_game.item_catalog.tables) return;

@@ -17,8 +17,5 @@ void startup_read_texts_and_fonts();
 // --spells: numbers or "all", into the character's spell book (with the
 // spell table only).
 void startup_give_spells(const char *list);
-// A test's hot keys: spell numbers for F1, F2... separated by commas (the
-// VELMORANE_TEST_HOTKEYS variable), so a test can cast without the book.
-void startup_test_hotkeys(const char *list);
 // --give: base item numbers, carried (with the item tables only).
 void startup_give_items(const char *list);

@@ -1,7 +1,7 @@
 // The real program casts a spell by its hot key: in the demo's first level,
-// knowing every spell with the bouncing Venom Dart on F1, the first press
-// readies it, the second looses it along the view, and the poison's green
-// ball is drawn flying through the hall.
+// knowing every spell, the spell book gives the bouncing Venom Dart the key
+// F1; the first press readies it, the second looses it along the view, and
+// the poison's green ball is drawn flying through the hall.
 #include <gtest/gtest.h>
 
 #include <algorithm>
