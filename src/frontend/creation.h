@@ -15,6 +15,7 @@
 #include "gamedata/gx_strings.h"
 #include "gamedata/resources.h"
 #include "render/overlay.h"
+#include "frontend/panels.h"
 #include "frontend/savescreen.h"
 #include "frontend/ui.h"
 #include "saves/classdef.h"
@@ -105,6 +106,8 @@ struct FrontendContext {
     const char *classes_dir;            // null when there is none
     const char *saves_dir;              // the program's own saves; null when there is none
     const char *install_dir;            // its "SAVE0".."SAVE9" hold the old game's saves
+    // The game's help pages, shown over any screen; null: no help.
+    PanelState *panels;
     void (*post_message)(void *user, const char *text);
     void *user;
 };
@@ -122,7 +125,9 @@ void frontend_hover(FrontendState *s, i32 x, i32 y);
 // The item the current screen shows turning and the 640x480 box it turns
 // in; false when the screen shows none.
 bool frontend_preview_item(const FrontendState *s, ItemDesc *item, UiRegion *box);
-// The screen's texts and pictures over its background.
+// Whether the help pages stand in place of the screen.
+bool frontend_help_shown(const FrontendContext *ctx);
+// The screen's texts and pictures over its background, or the help page.
 void frontend_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *overlay);
 // The face parts for the current sex and race, first choice of each.
 void frontend_find_face_parts(FrontendState *s, const FrontendContext *ctx);

@@ -42,6 +42,7 @@ void context_build_frontend(FrontendContext *ctx)
     ctx->classes_dir = classes_folder();
     ctx->saves_dir = savegame_saves_folder();
     ctx->install_dir = g_game.install.folder[0] ? g_game.install.folder : nullptr;
+    ctx->panels = &g_game.panels;
     ctx->post_message = messages_post_cb_creation;
     ctx->user = &g_game;
 }
@@ -163,6 +164,8 @@ static void creation_item_preview(int w, int h)
 {
     ItemDesc item;
     UiRegion box;
+    // The help pages stand in place of the screen and its item.
+    if (g_game.panels.state == PANEL_HELP) return;
     if (!g_game.item_catalog.tables || !frontend_preview_item(&g_game.frontend, &item, &box)) return;
     if (!g_game.scene.loaded) {
         // Said once: trying again every frame would only repeat the warning.

@@ -31,6 +31,7 @@ enum CreationAction : i32 {
     ACT_FACE_NEXT_0 = ACT_FACE_PREV_0 + 3,
     ACT_EXISTING_CLASS = ACT_FACE_NEXT_0 + 3,
     ACT_NEW_CLASS,
+    ACT_HELP,
 };
 
 // The hit regions, inclusive, in the 640x480 layout; the backgrounds show a
@@ -52,6 +53,11 @@ static const UiRegion FACE_REGIONS[] = {
     {20, 430, 139, 465, ACT_BACK},           {500, 430, 619, 465, ACT_NEXT}};
 static const UiRegion CLASS_CHOICE_REGIONS[] = {
     {170, 170, 469, 219, ACT_EXISTING_CLASS}, {170, 250, 469, 299, ACT_NEW_CLASS}, {20, 430, 139, 465, ACT_BACK}};
+// Every screen's help button, where the game's own pages keep theirs. The
+// sheet is the character sheet, so it opens that page's help; the other
+// screens open the game's help from its first page.
+static const UiRegion HELP_REGION = {616, 2, 637, 22, ACT_HELP};
+static constexpr i32 HELP_FIRST_PAGE = 11, HELP_PAGES = 5;
 static constexpr i32 NAME_TEXT_X = 176, NAME_TEXT_Y = 228;
 // The paper doll's pictures are placed by their offsets on a 300 x 390
 // doll; the preview shows its upper part, from the hair to the waist.
@@ -295,6 +301,7 @@ void frontend_hover(FrontendState *s, i32 x, i32 y)
             r = ui_region_find(SCREEN_REGIONS[s->screen].regions, SCREEN_REGIONS[s->screen].count, x, y);
         if (r) box = *r, over = true;
     }
+    if (!over && ui_region_contains(&HELP_REGION, x, y)) box = HELP_REGION, over = true;
     if (!over) box.action = -1;
     s->hovered = box;
 }
@@ -304,8 +311,43 @@ bool frontend_preview_item(const FrontendState *s, ItemDesc *item, UiRegion *box
     return s->screen == FRONTEND_SHEET && class_sheet_preview_item(s, item, box);
 }
 
+bool frontend_help_shown(const FrontendContext *ctx)
+{
+    return ctx->panels && ctx->panels->state == PANEL_HELP;
+}
+
+// The help pages need only the pictures, fonts and messages of the screens.
+static PanelContext help_context(const FrontendContext *ctx)
+{
+    PanelContext pc{};
+    pc.resources = ctx->resources;
+    memcpy(pc.fonts, ctx->fonts, sizeof pc.fonts);
+    pc.messages = ctx->messages;
+    pc.ticks = ctx->ticks;
+    pc.post_message = ctx->post_message;
+    pc.user = ctx->user;
+    return pc;
+}
+
+// While help is shown it takes every event; closing it leaves the screen as
+// it was, so the result is always none.
+static bool help_event(FrontendState *s, const FrontendContext *ctx, const SDL_Event *e, i32 x, i32 y)
+{
+    if (!ctx->panels) return false;
+    if (frontend_help_shown(ctx)) {
+        PanelContext pc = help_context(ctx);
+        panel_handle_event(ctx->panels, &pc, e, x, y);
+        return true;
+    }
+    if (!is_press(e, SDLK_F1) && !(is_click(e) && ui_region_contains(&HELP_REGION, x, y))) return false;
+    if (s->screen == FRONTEND_SHEET) panel_help(ctx->panels, HELP_PAGE_CHARSHEET, 1);
+    else panel_help(ctx->panels, HELP_FIRST_PAGE, HELP_PAGES);
+    return true;
+}
+
 FrontendResult frontend_handle_event(FrontendState *s, const FrontendContext *ctx, const SDL_Event *e, i32 x, i32 y)
 {
+    if (help_event(s, ctx, e, x, y)) return FRONTEND_NONE;
     if (s->screen == FRONTEND_CLASS_LIST) return class_list_handle_event(s, ctx, e, x, y);
     if (s->screen == FRONTEND_SHEET) return class_sheet_handle_event(s, ctx, e, x, y);
     if (s->screen == FRONTEND_LOAD_LIST) return load_list_handle_event(s, ctx, e, x, y);
@@ -314,6 +356,11 @@ FrontendResult frontend_handle_event(FrontendState *s, const FrontendContext *ct
 
 void frontend_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *o)
 {
+    if (frontend_help_shown(ctx)) {
+        PanelContext pc = help_context(ctx);
+        panel_draw(ctx->panels, &pc, o);
+        return;
+    }
     switch (s->screen) {
     case FRONTEND_NAME: {
         // The name as typed, with a caret.

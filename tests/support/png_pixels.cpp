@@ -35,3 +35,12 @@ int png_count_colour(const std::string &png, long rgb, int x, int y, int w, int 
     if (sscanf(out.c_str(), "%d", &n) != 1) n = 0;
     return n;
 }
+
+long png_differing_pixels(const std::string &a, const std::string &b, int fuzz_percent)
+{
+    std::string out = run("compare -metric AE -fuzz " + std::to_string(fuzz_percent) + "% '" + a + "' '" + b +
+                          "' null: 2>&1");
+    long n = -1;
+    if (sscanf(out.c_str(), "%ld", &n) != 1) n = -1;
+    return n;
+}

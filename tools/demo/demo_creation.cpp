@@ -95,11 +95,15 @@ Picture picture(const std::string &name, u16 w, u16 h, u8 background, u8 tint, i
     return p;
 }
 
+// Every screen's help button.
+void help(Picture &p) { p.button(616, 2, 637, 22, "?"); }
+
 Picture screen(const std::string &name, const std::string &heading, u8 tint)
 {
     Picture p = picture(name, 640, 480, BACKDROP, tint);
     p.frame(4, 4, 635, 475);
     p.text((640 - demo_text_width(heading, 3)) / 2, 24, heading, 3, HEADING);
+    help(p);
     return p;
 }
 
@@ -181,6 +185,7 @@ std::vector<Picture> backgrounds()
         p.button(180, 430, 299, 465, "Page");
         p.button(340, 430, 459, 465, "Save");
         next(p, "Done");
+        help(p);
         return p;
     };
     Picture stats = sheet("char09", "Attributes and skills", 7);
