@@ -19,6 +19,12 @@ saves="$out/saves"
 mkdir -p "$XDG_DATA_HOME/Velmorane/Velmorane"
 printf '[screen]\nframe_rate_cap = 30\n' >"$XDG_DATA_HOME/Velmorane/Velmorane/settings.ini"
 e2e_start "$out"
+# The mouse out of every box, so that no outline of what it is over stands
+# in a picture to be compared.
+rest() {
+    xdotool mousemove --window "$wid" 320 390
+    sleep 0.7
+}
 
 echo "--- help" >>"$out/stderr.txt"
 e2e_run "$out" --data "$demo" --saves "$saves" --no-intro --size 640x480
@@ -27,17 +33,19 @@ click 310 272          # Single Player
 click 320 217          # New Character
 xdotool windowfocus --sync "$wid"
 xdotool type --delay 40 "Aldra"
-sleep 1
+rest
 shot "$out/name.png"
 click 626 12           # the help box
 shot "$out/help-first.png"
 click 527 452          # the help's next page
 shot "$out/help-second.png"
 press Escape           # back to the name screen
+rest
 shot "$out/help-closed.png"
 press F1
 shot "$out/help-again.png"
 click 600 450          # the help's Back
+rest
 shot "$out/help-back.png"
 press Return           # the name screen's Next
 shot "$out/sex.png"

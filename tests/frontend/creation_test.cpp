@@ -11,118 +11,12 @@
 
 #include "core/files.h"
 #include "core/path.h"
-#include "frontend/creation.h"
+#include "creation_fixture.h"
 #include "frontend/title_screen.h"
-#include "fs/install.h"
-#include "gamedata/item_tables.h"
 #include "saves/oldsave.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-struct Demo {
-    InstallInfo install{};
-    Vfs vfs{};
-    CdImage *cd = nullptr;
-    ResourceManager *resources = nullptr;
-    Arena arena{};
-    Font fonts[FRONTEND_FONTS]{};
-    SpellRecord spells[GX_SPELLS]{};
-    Overlay *overlay = nullptr;
-    std::vector<std::string> posted;
-    RngState rng{12345};
-    std::string classes_dir;
-    ItemTables tables{};
-    ItemCatalog catalog{};
-    const char *message_texts[600] = {};
-    MessageTable messages{};
-
-    Demo()
-    {
-        arena_init(&arena, 0);
-        EXPECT_EQ(install_detect(VM_DEMO_DIR, &install), STATUS_OK);
-        vfs_init(&vfs);
-        EXPECT_EQ(install_mount_data(&install, &vfs, &cd), STATUS_OK);
-        EXPECT_EQ(res_manager_create(&vfs, &resources), STATUS_OK);
-        for (u32 i = 0; i < FRONTEND_FONTS; i++) {
-            char name[64];
-            snprintf(name, sizeof name, "GAMEDATA/FONT%04u.FNT", i + 1);
-            u8 *data = nullptr;
-            u64 length = 0;
-            EXPECT_EQ(vfs_read_all(&vfs, name, &arena, &data, &length), STATUS_OK);
-            EXPECT_EQ(font_parse(data, length, &arena, &fonts[i]), STATUS_OK);
-        }
-        u8 *exe = nullptr;
-        u64 exe_length = 0;
-        EXPECT_EQ(vfs_read_all(&vfs, "GAME.EXE", &arena, &exe, &exe_length), STATUS_OK);
-        EXPECT_EQ(spell_table_read(exe, exe_length, spells), STATUS_OK);
-        EXPECT_EQ(gx_read_item_tables(exe, exe_length, &tables), STATUS_OK);
-        catalog.tables = &tables;
-        for (const char *&m : message_texts) m = "";
-        message_texts[515] = "Saving the class...";
-        message_texts[134] = "Class %d saved.";
-        message_texts[431] = "Not enough points.";
-        messages = MessageTable{message_texts, 600};
-        EXPECT_EQ(overlay_create(&overlay, false), STATUS_OK);
-    }
-    ~Demo()
-    {
-        overlay_destroy(overlay);
-        res_manager_free(resources);
-        vfs_free(&vfs);
-        arena_free(&arena);
-    }
-
-    static void post(void *user, const char *text) { ((Demo *)user)->posted.push_back(text); }
-
-    FrontendContext context(u64 ticks = 1000)
-    {
-        FrontendContext c{};
-        c.resources = resources;
-        c.vfs = &vfs;
-        for (u32 i = 0; i < FRONTEND_FONTS; i++) c.fonts[i] = &fonts[i];
-        c.spells = spells;
-        c.catalog = &catalog;
-        c.messages = &messages;
-        c.rng = &rng;
-        c.ticks = ticks;
-        c.double_click_ms = 400;
-        c.classes_dir = classes_dir.empty() ? nullptr : classes_dir.c_str();
-        c.post_message = post;
-        c.user = this;
-        return c;
-    }
-};
-
-SDL_Event click_event(u8 button = SDL_BUTTON_LEFT)
-{
-    SDL_Event e{};
-    e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
-    e.button.button = button;
-    return e;
-}
-
-SDL_Event key_event(SDL_Keycode key)
-{
-    SDL_Event e{};
-    e.type = SDL_EVENT_KEY_DOWN;
-    e.key.key = key;
-    return e;
-}
-
-SDL_Event text_event(const char *text)
-{
-    SDL_Event e{};
-    e.type = SDL_EVENT_TEXT_INPUT;
-    e.text.text = text;
-    return e;
-}
-
-FrontendResult click(FrontendState *s, FrontendContext *ctx, i32 x, i32 y, u8 button = SDL_BUTTON_LEFT)
-{
-    SDL_Event e = click_event(button);
-    return frontend_handle_event(s, ctx, &e, x, y);
-}
 
 TEST(TitleScreen, ButtonsAndKeys)
 {
@@ -146,18 +40,6 @@ TEST(TitleScreen, ButtonsAndKeys)
     EXPECT_EQ(title_screen_handle_event(&e, false, 0, 0), TITLE_NONE);
     e = key_event(SDLK_ESCAPE);
     EXPECT_EQ(title_screen_handle_event(&e, false, 0, 0), TITLE_QUIT);
-}
-
-// A state on a given screen, with a name and the face parts found.
-FrontendState on_screen(Demo &d, FrontendScreen screen)
-{
-    FrontendState s;
-    frontend_init(&s);
-    snprintf(s.name, sizeof s.name, "Tess");
-    FrontendContext ctx = d.context();
-    frontend_find_face_parts(&s, &ctx);
-    s.screen = screen;
-    return s;
 }
 
 TEST(CreationScreens, HitPointsLeadWhereTheLayoutSays)
@@ -244,20 +126,6 @@ TEST(CreationScreens, TheNameIsTypedAndNeededToGoOn)
     EXPECT_EQ(s.screen, FRONTEND_SEX);
 }
 
-// The canvas as bytes, for comparing two drawings.
-std::vector<u8> canvas(const Overlay *o)
-{
-    return std::vector<u8>(o->pixels, o->pixels + OVERLAY_WIDTH * OVERLAY_HEIGHT * 4);
-}
-
-std::vector<u8> draw(Demo &d, const FrontendState &s)
-{
-    FrontendContext ctx = d.context();
-    overlay_clear(d.overlay);
-    frontend_draw(&s, &ctx, d.overlay);
-    return canvas(d.overlay);
-}
-
 TEST(CreationScreens, TheFacePreviewFollowsEachPart)
 {
     Demo d;
@@ -294,15 +162,6 @@ TEST(CreationScreens, TheFacePreviewFollowsEachPart)
     EXPECT_EQ(frontend_face_number(&none, 0), 0);
     EXPECT_EQ(frontend_face_number(&none, 1), 1);
     EXPECT_EQ(frontend_face_number(&none, 2), 1);
-}
-
-// Whether the canvas shows ink of a font's colour inside a box.
-bool ink_in(const Overlay *o, i32 x0, i32 y0, i32 x1, i32 y1)
-{
-    for (i32 y = y0; y <= y1; y++)
-        for (i32 x = x0; x <= x1; x++)
-            if ((overlay_get_pixel(o, x, y) & 0xFF) != 0) return true;
-    return false;
 }
 
 TEST(CreationScreens, TheClassListShowsTheDemosClasses)
@@ -643,113 +502,6 @@ TEST(ClassEditor, TheKitCandidatePointedAtIsTheOnePreviewed)
     // Another page shows none.
     click(&s, &ctx, 240, 447);
     EXPECT_FALSE(frontend_preview_item(&s, &item, &box));
-
-// Help from the creation screens: the "?" box or F1 opens the game's help
-// pages over the screen (the sheet its own page), they take every event and
-// page through, and closing them leaves the screen as it was.
-TEST(CreationHelp, OpensOverEveryScreenPagesAndReturnsToIt)
-{
-    Demo d;
-    struct Case {
-        FrontendScreen screen;
-        i32 first, count;
-    } cases[] = {
-        {FRONTEND_MENU, 11, 5},         {FRONTEND_NAME, 11, 5},       {FRONTEND_SEX, 11, 5},
-        {FRONTEND_RACE, 11, 5},         {FRONTEND_FACE, 11, 5},       {FRONTEND_CLASS_CHOICE, 11, 5},
-        {FRONTEND_CLASS_LIST, 11, 5},   {FRONTEND_LOAD_LIST, 11, 5},  {FRONTEND_SHEET, 16, 1},
-    };
-    for (const Case &c : cases) {
-        for (bool key : {false, true}) {
-            PanelState panels;
-            panel_init(&panels);
-            FrontendState s = on_screen(d, c.screen);
-            FrontendContext ctx = d.context();
-            ctx.panels = &panels;
-            FrontendResult r;
-            if (key) {
-                SDL_Event f1 = key_event(SDLK_F1);
-                r = frontend_handle_event(&s, &ctx, &f1, 0, 0);
-            } else {
-                r = click(&s, &ctx, 626, 12);
-            }
-            EXPECT_EQ(r, FRONTEND_NONE);
-            EXPECT_EQ(panels.state, PANEL_HELP) << c.screen << (key ? " F1" : " click");
-            EXPECT_EQ(panels.help_first, c.first) << c.screen;
-            EXPECT_EQ(panels.help_count, c.count) << c.screen;
-            EXPECT_EQ(s.screen, c.screen);
-        }
-    }
-    // Just outside the box the screen keeps the click.
-    PanelState panels;
-    panel_init(&panels);
-    FrontendState s = on_screen(d, FRONTEND_MENU);
-    FrontendContext ctx = d.context();
-    ctx.panels = &panels;
-    click(&s, &ctx, 615, 12);
-    click(&s, &ctx, 626, 23);
-    EXPECT_EQ(panels.state, PANEL_NONE);
-}
-
-TEST(CreationHelp, ThePageIsDrawnInPlaceOfTheScreenAndTheScreenKeepsItsState)
-{
-    Demo d;
-    PanelState panels;
-    panel_init(&panels);
-    FrontendState s = on_screen(d, FRONTEND_FACE);
-    FrontendContext ctx = d.context();
-    ctx.panels = &panels;
-    click(&s, &ctx, 180, 135);  // the next hair
-    const i32 hair = s.face_choice[0];
-    ASSERT_EQ(hair, 1);
-    auto drawn = [&]() {
-        overlay_clear(d.overlay);
-        frontend_draw(&s, &ctx, d.overlay);
-        return canvas(d.overlay);
-    };
-    std::vector<u8> face = drawn();
-
-    click(&s, &ctx, 626, 12);
-    ASSERT_EQ(panels.state, PANEL_HELP);
-    std::vector<u8> first = drawn();
-    EXPECT_NE(first, face);
-    // The demo's help page n shows n mod 10 + 1 markers along its top: page
-    // 11 two, page 12 three. The view's window in its middle stays clear.
-    u32 page = overlay_get_pixel(d.overlay, 10, 10), marker = overlay_get_pixel(d.overlay, 28, 28);
-    EXPECT_NE(page & 0xFF, 0u);
-    EXPECT_NE(marker, page);
-    EXPECT_EQ(overlay_get_pixel(d.overlay, 76, 28), page);
-    EXPECT_EQ(overlay_get_pixel(d.overlay, 320, 240) & 0xFF, 0u);
-
-    // While help is shown the screen's own boxes and keys do nothing.
-    click(&s, &ctx, 80, 135);   // the face screen's previous hair
-    click(&s, &ctx, 80, 447);   // its Back
-    click(&s, &ctx, 520, 452);  // the help's next page
-    EXPECT_EQ(panels.help_page, 1);
-    drawn();
-    EXPECT_EQ(overlay_get_pixel(d.overlay, 76, 28), marker);
-    click(&s, &ctx, 420, 452);  // and back
-    EXPECT_EQ(panels.help_page, 0);
-    click(&s, &ctx, 420, 452);
-    EXPECT_EQ(panels.help_page, 0) << "not below the first page";
-    EXPECT_EQ(s.screen, FRONTEND_FACE);
-    EXPECT_EQ(s.face_choice[0], hair);
-
-    // The help's Back returns to the same screen, drawn as it was.
-    click(&s, &ctx, 600, 450);
-    EXPECT_EQ(panels.state, PANEL_NONE);
-    EXPECT_EQ(s.screen, FRONTEND_FACE);
-    EXPECT_EQ(drawn(), face);
-
-    // Escape on the name screen closes the help, not the screen; what is
-    // typed meanwhile goes nowhere.
-    FrontendState named = on_screen(d, FRONTEND_NAME);
-    SDL_Event f1 = key_event(SDLK_F1), esc = key_event(SDLK_ESCAPE), typed = text_event("x");
-    frontend_handle_event(&named, &ctx, &f1, 0, 0);
-    frontend_handle_event(&named, &ctx, &typed, 0, 0);
-    frontend_handle_event(&named, &ctx, &esc, 0, 0);
-    EXPECT_EQ(panels.state, PANEL_NONE);
-    EXPECT_EQ(named.screen, FRONTEND_NAME);
-    EXPECT_STREQ(named.name, "Tess");
 }
 
 }  // namespace
