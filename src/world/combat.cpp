@@ -323,10 +323,13 @@ void combat_hurt_check(MonsterSystem *ms, const MonsterContext *ctx)
         if (ms->death_time == 0) ms->death_time = ctx->now ? ctx->now : 1;
         return;
     }
-    if (rng_range(ctx->rng, 0, 32767) <= 29999) {
-        bool female = ctx->catalog && ctx->catalog->female;
-        combat_play(ctx, (female ? SOUND_HURT_FEMALE : SOUND_HURT_MALE) + rng_range(ctx->rng, 0, 1), 0, nullptr);
-    }
+    combat_play(ctx, combat_hurt_cry(ctx->rng, ctx->catalog && ctx->catalog->female), 0, nullptr);
+}
+
+i32 combat_hurt_cry(RngState *rng, bool female)
+{
+    if (rng_range(rng, 0, 32767) > 29999) return 0;
+    return (female ? SOUND_HURT_FEMALE : SOUND_HURT_MALE) + rng_range(rng, 0, 1);
 }
 
 MonsterAiInput combat_ai_input(const MonsterSystem *ms, const MonsterContext *ctx)

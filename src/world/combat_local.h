@@ -1,4 +1,4 @@
-// What combat.cpp and combat_frame.cpp share and nobody else uses.
+// What the combat files and play's combat step share and nobody else uses.
 #pragma once
 
 #include "world/monsters.h"
@@ -16,6 +16,9 @@ void combat_ready_wielded(MonsterSystem *ms, const MonsterContext *ctx);
 void combat_player_position(const MonsterContext *ctx, f32 out[3]);
 bool combat_bow_point(const MonsterSystem *ms, const MonsterContext *ctx, ObjectPlacement *out);
 void combat_hurt_check(MonsterSystem *ms, const MonsterContext *ctx);
+// The cry of a player who lost health and lives: one of the sex's two
+// sounds 30000 times in 32768, else 0.
+i32 combat_hurt_cry(RngState *rng, bool female);
 MonsterAiInput combat_ai_input(const MonsterSystem *ms, const MonsterContext *ctx);
 void combat_kill_message(const MonsterSystem *ms, const MonsterContext *ctx, i32 monster);
 void combat_strike(MonsterSystem *ms, const MonsterContext *ctx, CombatEvents *events);

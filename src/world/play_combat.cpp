@@ -53,7 +53,6 @@ void play_hit_flash(PlayWorld *w)
 }
 
 static constexpr u32 FLOOR_HARM_POINTS = 2;  // for each whole 50 ms
-static constexpr i32 SOUND_HURT_MALE = 421, SOUND_HURT_FEMALE = 423;
 
 void play_floor_harm(PlayWorld *w, u32 points)
 {
@@ -80,8 +79,8 @@ void play_floor_harm(PlayWorld *w, u32 points)
             return;
         }
         c->health -= lost;
-        if (rng_range(rng, 0, 32767) <= 29999)
-            sound = (female ? SOUND_HURT_FEMALE : SOUND_HURT_MALE) + rng_range(rng, 0, 1);
+        i32 cry = combat_hurt_cry(rng, female);
+        if (cry) sound = cry;
     }
     if (sound == 0) return;
     if (w->hooks.play_hurt_cry) {
