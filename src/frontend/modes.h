@@ -15,13 +15,13 @@ void title_enter();
 // caption: a text id, below 0 for none.
 void mode_enter_video(const char *path, const char *next_level, i32 caption, u8 wait_for_key);
 void mode_video_finished();
+// A video's caption on a cleared overlay: wrapped to 600 pixels, centred,
+// its last line ending just above the bottom of the 640x480 canvas.
+void mode_video_caption_draw(Overlay *overlay, const Font *font, const char *text);
 // Loads a level into the scene with the item models after its own objects,
 // as play and the creation screens' item preview need them; its LEVELS.TXT
 // entry found by the name.
 Status mode_load_scene(const char *name);
-// A video's caption on a cleared overlay: wrapped to 600 pixels, centred,
-// its last line ending just above the bottom of the 640x480 canvas.
-void mode_video_caption_draw(Overlay *overlay, const Font *font, const char *text);
 // Enters a level at an arrival point; on failure prints a "velmorane: " line
 // and returns to the title. Returns 1 when the level was entered.
 int mode_enter_level(const char *name, i32 arrival, u8 keep_current);
