@@ -9,66 +9,26 @@
 set -u
 program="$1" demo="$2" out="$3"
 
-. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
-if ! start_virtual_display "$out"; then
-    echo "no display"
-    exit 1
-fi
-xvfb=$xvfb_pid
-shot() {
-    timeout -s KILL 20 xwd -silent -id "$wid" >"$1.xwd" && timeout -s KILL 20 convert "xwd:$1.xwd" "$1"
-}
-# A part of the window (WxH+X+Y) as a checksum.
-part() {
-    timeout -s KILL 20 xwd -silent -id "$wid" | convert xwd:- -crop "$1" rgb:- | md5sum
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e.sh"
+e2e_start "$out"
 HOLE=300x300+10+70      # the head's hole in the dialogue's frame
 TOP=640x40+0+0          # the spoken line
 BOX=300x170+330+200     # the replies' box, or the view behind it
 ROW=84x52+326+118       # the inventory's first carried row, or the view
-# Waits (at most 20 s) until a part of the window changes from what it
-# was; a loaded machine draws slowly, so no fixed pause would do.
-until_changed() {
-    local geometry="$1" before="$2"
-    for _ in $(seq 100); do
-        [ "$(part "$geometry")" != "$before" ] && break
-        sleep 0.2
-    done
-    sleep 0.3
-}
 # An injected key or click (xdotool's words), then the wait for a part.
 act() {
     local geometry="$1" before
     shift
-    before="$(part "$geometry")"
+    before="$(look "$geometry")"
     xdotool windowfocus --sync "$wid"
     xdotool "$@"
-    until_changed "$geometry" "$before"
+    settle "$before" "$geometry"
 }
 
 SDL_AUDIO_DRIVER=disk SDL_AUDIO_DISK_OUTPUT_FILE="$out/voice.raw" SDL_AUDIO_DISK_TIMESCALE=1 \
-    "$program" --data "$demo" --level lodge.kv6 --size 640x480 >"$out/stdout.txt" 2>"$out/stderr.txt" &
-pid=$!
-(
-    trap 'kill "$nap" 2>/dev/null; exit 0' TERM
-    sleep 240 &
-    nap=$!
-    wait "$nap"
-    kill -KILL "$pid" 2>/dev/null
-) &
-watchdog=$!
-wid="$(timeout -s KILL 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmorane' | head -n 1)"
-if [ -z "$wid" ]; then
-    echo "no window"
-    kill -KILL "$pid" 2>/dev/null
-    kill "$watchdog" "$xvfb" 2>/dev/null
-    exit 1
-fi
-for _ in $(seq 300); do
-    case "$(xdotool getwindowname "$wid")" in "Velmorane - "*) break ;; esac
-    sleep 0.1
-done
-sleep 1
+    e2e_run "$out" --data "$demo" --level lodge.kv6 --size 640x480
+e2e_wait_level
+still
 shot "$out/play.png"
 # What the level sounded like before anyone spoke.
 stat -c %s "$out/voice.raw" >"$out/before_talk.txt" 2>/dev/null
@@ -95,11 +55,5 @@ shot "$out/carried.png"
 act "$ROW" key Escape
 act "$BOX" key e
 shot "$out/again.png"
-kill -KILL "$pid" 2>/dev/null
-kill "$watchdog" 2>/dev/null
-wait "$pid" 2>/dev/null
-kill "$xvfb" 2>/dev/null
-wait "$xvfb" 2>/dev/null
-echo "--- stderr"
-cat "$out/stderr.txt"
+e2e_finish "$out"
 exit 0

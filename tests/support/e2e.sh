@@ -3,10 +3,10 @@
 # program (output in OUT/stdout.txt and OUT/stderr.txt) with a watchdog and
 # waits for its window (wid); e2e_wait_level waits for a level's name in the
 # window title; e2e_finish ends the program and the display and prints its
-# standard error. Pictures: shot FILE; look (a checksum of the window);
-# settle BEFORE waits for the picture to change from BEFORE; still waits
-# until it stops changing; press KEY and click X Y act and wait for the
-# change.
+# standard error. Pictures: shot FILE; look [WxH+X+Y] (a checksum of the
+# window or a part of it); settle BEFORE waits for the picture to change
+# from BEFORE (or a part's, given again); still [WxH+X+Y] waits until it stops changing; press KEY and
+# click X Y act and wait for the change.
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
 
 e2e_start() {
@@ -65,28 +65,34 @@ shot() {
 }
 
 look() {
-    timeout -s KILL 20 xwd -silent -id "$wid" | md5sum
+    if [ $# -eq 0 ]; then
+        timeout -s KILL 20 xwd -silent -id "$wid" | md5sum
+    else
+        timeout -s KILL 20 xwd -silent -id "$wid" | timeout -s KILL 20 convert xwd:- -crop "$1" rgb:- | md5sum
+    fi
 }
 
 # A loaded machine draws slowly, so no fixed pause would do: wait (at most
 # 20 s) until the picture differs, then a little longer for the frame after.
 settle() {
     local before="$1"
+    shift
     for _ in $(seq 100); do
-        [ "$(look)" != "$before" ] && break
+        [ "$(look "$@")" != "$before" ] && break
         sleep 0.2
     done
     sleep 0.5
 }
 
 # What moves on its own (a body landing, a level's first frames) is done
-# when two pictures half a second apart are the same (waits at most 20 s).
+# when two pictures half a second apart are the same (waits at most 20 s);
+# with a part, only that part counts (a wielded weapon sways on).
 still() {
     local before now
-    before="$(look)"
+    before="$(look "$@")"
     for _ in $(seq 40); do
         sleep 0.5
-        now="$(look)"
+        now="$(look "$@")"
         [ "$now" = "$before" ] && break
         before="$now"
     done
