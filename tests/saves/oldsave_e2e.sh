@@ -30,50 +30,22 @@ write '{"character": {"name": "Wren", "health": 30, "health_max": 40, "points": 
 # The same player at the hall's far end, turned round.
 write '{"character": {"name": "Wren", "position": [900, -160, 650], "angles": [0, 1024, 0]}}' "$out/elsewhere"
 
-. "$here/../../scripts/virtual_display.sh"
-if ! start_virtual_display "$out"; then
-    echo "no display"
-    exit 1
-fi
-xvfb=$xvfb_pid
-shot() {
-    timeout -s KILL 20 xwd -silent -id "$wid" >"$1.xwd" && timeout -s KILL 20 convert "xwd:$1.xwd" "$1"
-}
-click() {
-    xdotool mousemove --window "$wid" "$1" "$2" click 1
-    sleep 0.6
-}
-press() {
-    xdotool windowfocus --sync "$wid"
-    xdotool key "$1"
-    sleep 0.6
-}
-# Starts the program with its arguments and waits until it plays a level.
+. "$here/../support/e2e.sh"
+# The view left of the wielded sword, which sways on.
+VIEW=400x330+0+0
+e2e_start "$out"
+# Starts the program with its arguments and waits until it plays a level
+# and the player stands (its view still).
 start() {
-    "$program" --data "$inst" --saves "$saves" --size 640x480 --no-intro "$@" >>"$out/stdout.txt" 2>>"$out/stderr.txt" &
-    pid=$!
-    wid="$(timeout -s KILL 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmorane' | head -n 1)"
-    if [ -z "$wid" ]; then
-        echo "no window"
-        kill -KILL "$pid" 2>/dev/null
-        kill "$xvfb" 2>/dev/null
-        exit 1
-    fi
-    for _ in $(seq 300); do
-        case "$(xdotool getwindowname "$wid")" in "Velmorane - "*) break ;; esac
-        sleep 0.1
-    done
+    e2e_run "$out" --data "$inst" --saves "$saves" --size 640x480 --no-intro "$@"
+    e2e_wait_level
     echo "title: $(xdotool getwindowname "$wid")"
-    sleep 1
-}
-stop() {
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    still "$VIEW"
 }
 
 start --level l1.kv6
 shot "$out/level.png"
-stop
+e2e_stop_program
 start --load 4
 shot "$out/slot.png"
 press Escape
@@ -81,13 +53,13 @@ click 410 408          # Save
 click 314 218          # slot 2
 press Return           # name it
 xdotool type --delay 50 "From old"
-sleep 0.3
 press Return           # save
+# The save counts once the program says it is written whole.
 for _ in $(seq 100); do
-    [ -f "$saves/SAVE2/GAME.KVS" ] && break
+    grep -q '^\[info\] saved ' "$out/stderr.txt" && break
     sleep 0.2
 done
-stop
+e2e_stop_program
 start --load "$out/elsewhere"
 shot "$out/elsewhere.png"
 # The load screen's second page lists the installation's old saves: slot 4.
@@ -97,9 +69,9 @@ press Next
 for _ in 1 2 3 4; do press Right; done
 shot "$out/oldpage.png"
 press Return
-sleep 2
+still "$VIEW"
 shot "$out/screen_loaded.png"
-stop
+e2e_stop_program
 
 for damage in short_vars no_character record_too_long no_vars; do
     write "{\"damage\": \"$damage\"}" "$out/$damage"
@@ -108,10 +80,7 @@ for damage in short_vars no_character record_too_long no_vars; do
         >/dev/null 2>"$out/$damage.txt"
     echo "$damage exit: $?"
 done
-kill "$xvfb" 2>/dev/null
-wait "$xvfb" 2>/dev/null
-echo "--- stderr"
-cat "$out/stderr.txt"
+e2e_finish "$out"
 for damage in short_vars no_character record_too_long no_vars; do
     echo "--- $damage"
     cat "$out/$damage.txt"

@@ -7,45 +7,14 @@
 set -u
 program="$1" demo="$2" out="$3"
 saves="$out/saves"
-
-. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
-if ! start_virtual_display "$out"; then
-    echo "no display"
-    exit 1
-fi
-xvfb=$xvfb_pid
-shot() {
-    timeout -s KILL 20 xwd -silent -id "$wid" >"$1.xwd" && timeout -s KILL 20 convert "xwd:$1.xwd" "$1"
-}
-click() {
-    xdotool mousemove --window "$wid" "$1" "$2" click 1
-    sleep 0.6
-}
-press() {
-    xdotool windowfocus --sync "$wid"
-    xdotool key "$1"
-    sleep 0.6
-}
-# Starts the program with its arguments and waits until it plays a level.
+. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e.sh"
+e2e_start "$out"
+# Starts the program with its arguments and waits until it plays a level
+# and the player stands.
 start() {
-    "$program" --data "$demo" --saves "$saves" --size 640x480 "$@" >>"$out/stdout.txt" 2>>"$out/stderr.txt" &
-    pid=$!
-    wid="$(timeout -s KILL 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmorane' | head -n 1)"
-    if [ -z "$wid" ]; then
-        echo "no window"
-        kill -KILL "$pid" 2>/dev/null
-        kill "$xvfb" 2>/dev/null
-        exit 1
-    fi
-    for _ in $(seq 300); do
-        case "$(xdotool getwindowname "$wid")" in "Velmorane - "*) break ;; esac
-        sleep 0.1
-    done
-    sleep 1
-}
-stop() {
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    e2e_run "$out" --data "$demo" --saves "$saves" --size 640x480 "$@"
+    e2e_wait_level
+    still
 }
 
 start --level l1.kv6
@@ -57,23 +26,21 @@ xdotool keyup w
 xdotool keydown Right
 sleep 0.4
 xdotool keyup Right
-sleep 1
+still
 shot "$out/before.png"
 press Escape
 click 410 408          # Save
 click 426 218          # slot 3
 press Return           # name it
 xdotool type --delay 50 "Tower walk"
-sleep 0.3
 press Return           # save
-# The save is flushed to the disk before it counts: give it time.
+# The save counts once the program says it is written whole.
 for _ in $(seq 100); do
-    [ -f "$saves/SAVE3/GAME.KVS" ] && break
+    grep -q '^\[info\] saved ' "$out/stderr.txt" && break
     sleep 0.2
 done
-sleep 1
 shot "$out/saved.png"
-stop
+e2e_stop_program
 echo "--- slot"
 ls "$saves/SAVE3"
 
@@ -85,18 +52,14 @@ shot "$out/loadscreen0.png"
 press Right
 press Right
 press Right
-sleep 0.5
 shot "$out/loadscreen.png"
-stop
+e2e_stop_program
 
 mkdir -p "$out/bad"
 sed 's/^level_number = .*/level_number = 100/' "$saves/SAVE3/GAME.KVS" >"$out/bad/GAME.KVS"
 timeout -s KILL 30 "$program" --data "$demo" --saves "$saves" --size 640x480 --load "$out/bad" \
     >/dev/null 2>"$out/bad_stderr.txt"
 echo "bad exit: $?"
-kill "$xvfb" 2>/dev/null
-wait "$xvfb" 2>/dev/null
-echo "--- stderr"
-cat "$out/stderr.txt"
+e2e_finish "$out"
 echo "--- bad stderr"
 cat "$out/bad_stderr.txt"
