@@ -12,6 +12,48 @@ static constexpr u64 GROUP_IN = 17;
 static constexpr u64 GROUP_OUT = 8 * LZSS_MAX_MATCH + 8;
 static constexpr u64 GROUP_IN_SLACK = GROUP_IN + 8;
 
+// What a flag byte says of its group: where each reference's length byte
+// lies from the flag byte (unused slots point at the flag byte, masked to
+// nothing), the group's output besides those lengths (a byte per literal,
+// the minimum per reference) and its input size.
+struct LzssGroupShape {
+    u8 length_at[8];
+    u8 length_mask[8];
+    u8 fixed;
+    u8 advance;
+};
+
+struct LzssGroupShapes {
+    LzssGroupShape shape[256];
+};
+
+static constexpr LzssGroupShapes lzss_group_shapes()
+{
+    LzssGroupShapes t{};
+    for (u32 flags = 0; flags < 256; flags++) {
+        LzssGroupShape &g = t.shape[flags];
+        u32 at = 1, refs = 0, fixed = 0;
+        for (u32 bit = 0; bit < 8; bit++) {
+            if (flags & (1u << bit)) {
+                at++;
+                fixed++;
+            } else {
+                g.length_at[refs] = (u8)(at + 1);
+                g.length_mask[refs] = 0x0F;
+                refs++;
+                at += 2;
+                fixed += LZSS_MIN_MATCH;
+            }
+        }
+        g.fixed = (u8)fixed;
+        g.advance = (u8)at;
+    }
+    return t;
+}
+
+static constexpr LzssGroupShapes LZSS_GROUP_SHAPES_TABLE = lzss_group_shapes();
+static constexpr const LzssGroupShape *LZSS_GROUP_SHAPES = LZSS_GROUP_SHAPES_TABLE.shape;
+
 u64 lzss_decoded_size(const u8 *data, u64 length)
 {
     // The same walk as the expansion: a flag byte, then eight items, each a
@@ -20,17 +62,15 @@ u64 lzss_decoded_size(const u8 *data, u64 length)
     u64 i = 0;
     while (i < length) {
         if (length - i >= GROUP_IN) {
-            // A whole group: no item can run out of input.
-            u32 flags = data[i++];
-            for (u32 bit = 0; bit < 8; bit++, flags >>= 1) {
-                if (flags & 1) {
-                    i++;
-                    total++;
-                } else {
-                    total += (u64)(data[i + 1] & 0x0F) + LZSS_MIN_MATCH;
-                    i += 2;
-                }
-            }
+            // A whole group: no item can run out of input. Its flag byte
+            // alone says where its references' length bytes lie, so they
+            // are summed without walking the items one after another.
+            const LzssGroupShape *g = &LZSS_GROUP_SHAPES[data[i]];
+            const u8 *p = data + i;
+            u32 sum = g->fixed;
+            for (u32 k = 0; k < 8; k++) sum += p[g->length_at[k]] & g->length_mask[k];
+            total += sum;
+            i += g->advance;
             continue;
         }
         u32 flags = data[i++];
