@@ -179,6 +179,12 @@ void startup_folder_dialog_cb(void *userdata, const char *const *filelist, int f
     SDL_PushEvent(&e);
 }
 
+void startup_drop_dialog_answers(u32 event_type)
+{
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, event_type, event_type) == 1) SDL_free(e.user.data1);
+}
+
 static void open_dialog(StartupScreen *s)
 {
     s->dialog_open = 1;
@@ -433,8 +439,8 @@ bool startup_screen_run(SDL_Window *window, PictureLayer *picture, char *text, u
     SDL_StopTextInput(window);
     SDL_DestroyRenderer(s.renderer);
     SDL_DestroySurface(s.surface);
-    // A dialog still open may answer later; its event is dropped with the
-    // rest of the queue's user events of this type.
-    SDL_FlushEvent(s.event_type);
+    // A dialog still open may answer later; the answers queued by now are
+    // dropped with their text.
+    startup_drop_dialog_answers(s.event_type);
     return result == PLAY && s.state == STARTUP_FOLDER_OK;
 }

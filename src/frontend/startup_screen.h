@@ -67,6 +67,8 @@ i32 startup_button_at(const StartupScreen *screen, f32 x, f32 y);
 // The folder dialog's answer, on any thread: pushes one event of the
 // screen's registered type (user data) and copies what it needs.
 void startup_folder_dialog_cb(void *userdata, const char *const *filelist, int filter);
+// Drops the answers of that type still queued, with the text each carries.
+void startup_drop_dialog_answers(u32 event_type);
 // Draws the whole screen on its surface (exposed for drawing tests).
 void startup_draw(StartupScreen *screen, u64 now_ms);
 void startup_draw_button(StartupScreen *screen, i32 n, bool enabled);

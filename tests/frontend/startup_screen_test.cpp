@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -142,6 +143,27 @@ TEST_F(StartupDrawing, AnOpenDialogDisablesPlayAndBrowseAndHidesTheCaret)
     EXPECT_EQ(pixel(caret_x, 200), 0xE8E0D0u);  // the caret, in the text colour
     startup_draw(&screen, 500);
     EXPECT_NE(pixel(caret_x, 200), 0xE8E0D0u);  // blinked off
+}
+
+// The dialog's answers still queued when the screen ends go with the text
+// they carry: a chosen folder and a failure's message (the sanitizer build
+// reports that text should it leak).
+TEST(StartupDialog, AnswersLeftInTheQueueAreDroppedWithTheirText)
+{
+    ASSERT_TRUE(SDL_Init(SDL_INIT_EVENTS)) << SDL_GetError();
+    u32 type = SDL_RegisterEvents(1);
+    ASSERT_NE(type, 0u);
+    const char *chosen[] = {"/a/chosen/folder", nullptr};
+    startup_folder_dialog_cb((void *)(uintptr_t)type, chosen, 0);
+    SDL_SetError("no portal");
+    startup_folder_dialog_cb((void *)(uintptr_t)type, nullptr, 0);
+    SDL_Event queued[4];
+    ASSERT_EQ(SDL_PeepEvents(queued, 4, SDL_PEEKEVENT, type, type), 2);
+    EXPECT_STREQ((const char *)queued[0].user.data1, "/a/chosen/folder");
+    EXPECT_STREQ((const char *)queued[1].user.data1, "no portal");
+    startup_drop_dialog_answers(type);
+    EXPECT_EQ(SDL_PeepEvents(queued, 4, SDL_PEEKEVENT, type, type), 0);
+    SDL_Quit();
 }
 
 }  // namespace
