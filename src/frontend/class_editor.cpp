@@ -404,7 +404,7 @@ static void draw_advantages(const FrontendState *s, const FrontendContext *ctx, 
 
 static void draw_kit(const FrontendState *s, const FrontendContext *ctx, Overlay *o)
 {
-    frontend_text(o, ctx, VALUE_FONT, 20, 44, "Cost");
+    frontend_text(o, ctx, VALUE_FONT, 20, 50, "Cost");
     for (u32 list = 0; list < CLASS_KIT_LISTS; list++)
         for (u32 e = 0; e < s->kit.count[list] && e < (u32)KIT_ROWS; e++) {
             const ItemDesc *d = &s->kit.entries[list][e];
@@ -413,7 +413,8 @@ static void draw_kit(const FrontendState *s, const FrontendContext *ctx, Overlay
                 overlay_fill_rect(o, row.x0, row.y0, row.x1 - row.x0 + 1, row.y1 - row.y0 + 1, CHOSEN_COLOUR);
             char name[64] = "";
             if (ctx->catalog && ctx->catalog->tables) item_display_name(ctx->catalog, d, name, sizeof name);
-            frontend_text(o, ctx, TEXT_FONT, row.x0 + 2, row.y0 + 2, "%d %s", classdef_kit_price(list, d), name);
+            frontend_text_fit(o, ctx, TEXT_FONT, row.x0 + 2, row.y0 + 2, row.x1 - row.x0 - 2, "%d %s",
+                              classdef_kit_price(list, d), name);
         }
     ItemDesc item;
     UiRegion box;

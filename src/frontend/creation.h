@@ -141,6 +141,9 @@ void frontend_post(const FrontendContext *ctx, const char *format, ...);
 void frontend_post_message_number(const FrontendContext *ctx, i32 message, i32 argument);
 const Font *frontend_font(const FrontendContext *ctx, u32 number);
 void frontend_text(Overlay *o, const FrontendContext *ctx, u32 font, i32 x, i32 y, const char *format, ...);
+// The same, shortened at its end to at most width pixels.
+void frontend_text_fit(Overlay *o, const FrontendContext *ctx, u32 font, i32 x, i32 y, i32 width, const char *format,
+                       ...);
 
 // ---- load_list.cpp: the saved games to load from the menu
 

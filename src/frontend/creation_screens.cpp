@@ -96,16 +96,35 @@ const Font *frontend_font(const FrontendContext *ctx, u32 number)
     return number >= 1 && number <= FRONTEND_FONTS ? ctx->fonts[number - 1] : nullptr;
 }
 
-void frontend_text(Overlay *o, const FrontendContext *ctx, u32 font, i32 x, i32 y, const char *format, ...)
+static void text_draw(Overlay *o, const FrontendContext *ctx, u32 font, i32 x, i32 y, i32 width, const char *format,
+                      va_list ap)
 {
     const Font *f = frontend_font(ctx, font);
     if (!f) return;
     char text[256];
+    vsnprintf(text, sizeof text, format, ap);
+    // A text too wide for its column loses characters from its end, so it
+    // never runs into the column beside it.
+    if (width >= 0)
+        for (size_t n = strlen(text); n > 0 && overlay_text_width(f, text) > width; n--) text[n - 1] = 0;
+    overlay_text_draw(o, f, x, y, text);
+}
+
+void frontend_text(Overlay *o, const FrontendContext *ctx, u32 font, i32 x, i32 y, const char *format, ...)
+{
     va_list ap;
     va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
+    text_draw(o, ctx, font, x, y, -1, format, ap);
     va_end(ap);
-    overlay_text_draw(o, f, x, y, text);
+}
+
+void frontend_text_fit(Overlay *o, const FrontendContext *ctx, u32 font, i32 x, i32 y, i32 width, const char *format,
+                       ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    text_draw(o, ctx, font, x, y, width, format, ap);
+    va_end(ap);
 }
 
 void frontend_post(const FrontendContext *ctx, const char *format, ...)

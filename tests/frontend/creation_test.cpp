@@ -504,4 +504,23 @@ TEST(ClassEditor, TheKitCandidatePointedAtIsTheOnePreviewed)
     EXPECT_FALSE(frontend_preview_item(&s, &item, &box));
 }
 
+TEST(ClassEditor, KitNamesStayInTheirColumn)
+{
+    Demo d;
+    FrontendState s = new_class(d);
+    FrontendContext ctx = d.context();
+    click(&s, &ctx, 240, 447);
+    click(&s, &ctx, 240, 447);
+    ASSERT_EQ(s.sheet_page, 2);
+    // Materials long enough that "cost material weapon" is wider than a
+    // column.
+    for (char *name : d.tables.material_names) snprintf(name, GX_NAME_SLOT, "Thrice-Tempered");
+    char name[64] = "";
+    item_display_name(ctx.catalog, &s.kit.entries[0][0], name, sizeof name);
+    ASSERT_GE(strlen(name), 20u) << name;
+    draw(d, s);
+    EXPECT_TRUE(ink_in(d.overlay, 150, 60, 214, 71)) << "the first row reaches its column's end";
+    EXPECT_FALSE(ink_in(d.overlay, 216, 60, 223, 60 + 12 * 30)) << "and stops before the next column";
+}
+
 }  // namespace

@@ -235,7 +235,7 @@ std::vector<Picture> backgrounds()
     out.push_back(adv);
 
     Picture kit = sheet("char11", "Starting kit", 9);
-    kit.text(20, 50, "Arms and armour", 1, HEADING);
+    kit.text(60, 50, "Arms and armour", 1, HEADING);  // after the sheet's "Cost"
     kit.text(225, 50, "Supplies", 1, HEADING);
     kit.text(440, 50, "Preview", 1, HEADING);
     kit.box(439, 59, 620, 240);
