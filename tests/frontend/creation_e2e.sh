@@ -15,63 +15,32 @@
 set -u
 program="$1" demo="$2" out="$3"
 
-. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
-if ! start_virtual_display "$out"; then
-    echo "no display"
-    exit 1
-fi
-xvfb=$xvfb_pid
-shot() {
-    timeout -s KILL 20 xwd -silent -id "$wid" >"$1.xwd" && timeout -s KILL 20 convert "xwd:$1.xwd" "$1"
-}
-click() {
-    xdotool mousemove --window "$wid" "$1" "$2" click "${3:-1}"
-    sleep 0.5
-}
-press() {
-    xdotool windowfocus --sync "$wid"
-    xdotool key "$1"
-    sleep 0.5
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e.sh"
 typed() {
+    local before
+    before="$(look)"
     xdotool windowfocus --sync "$wid"
     xdotool type --delay 40 "$1"
-    sleep 0.5
+    settle "$before"
 }
 
+# A start in OUT_DIR/<start>, on to its title picture.
 start() {
-    "$program" --data "$demo" --no-intro --size 640x480 >"$out/$1.out" 2>"$out/$1.err" &
-    pid=$!
-    (
-        trap 'kill "$nap" 2>/dev/null; exit 0' TERM
-        sleep 80 &
-        nap=$!
-        wait "$nap"
-        kill -KILL "$pid" 2>/dev/null
-    ) &
-    watchdog=$!
-    wid="$(timeout -s KILL 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmorane' | head -n 1)"
-    if [ -z "$wid" ]; then
-        echo "no window"
-        kill -KILL "$pid" 2>/dev/null
-        kill "$watchdog" "$xvfb" 2>/dev/null
-        exit 1
-    fi
-    sleep 1.5
+    mkdir -p "$out/$1"
+    e2e_run "$out/$1" --data "$demo" --no-intro --size 640x480
+    e2e_wait_drawn
+    still
 }
 
-# Play has begun once the window takes the level's name.
+# Play has begun once the window takes the level's name; the view left of
+# the class's weapon stands still before its picture.
 wait_for_play() {
-    for _ in $(seq 150); do
-        case "$(xdotool getwindowname "$wid")" in "Velmorane - "*) break ;; esac
-        sleep 0.1
-    done
+    e2e_wait_level
     echo "$1: $(xdotool getwindowname "$wid")"
-    sleep 1
+    still 400x330+0+0
     shot "$out/$1-play.png"
-    kill -KILL "$pid" 2>/dev/null
-    kill "$watchdog" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    e2e_stop_program
+    cp "$out/$1/stderr.txt" "$out/$1.err"
 }
 
 # From the title to the class choice.
@@ -95,6 +64,7 @@ to_class_choice() {
 # tests that run beside them.
 mkdir -p "$XDG_DATA_HOME/Velmorane/Velmorane"
 printf '[screen]\nframe_rate_cap = 30\n' >"$XDG_DATA_HOME/Velmorane/Velmorane/settings.ini"
+e2e_start "$out"
 
 start existing
 to_class_choice existing Aldra
@@ -129,6 +99,5 @@ click 560 447              # Choose
 click 560 447              # Done
 wait_for_play again
 
-kill "$xvfb" 2>/dev/null
-wait "$xvfb" 2>/dev/null
+e2e_finish "$out/again"
 exit 0

@@ -1,11 +1,12 @@
 # Sourced by the scripts that play the real program on a display of their
 # own. e2e_start OUT starts the display; e2e_run OUT ARGS... starts the
 # program (output in OUT/stdout.txt and OUT/stderr.txt) with a watchdog and
-# waits for its window (wid); e2e_wait_level waits for a level's name in the
-# window title; e2e_finish ends the program and the display and prints its
-# standard error. Pictures: shot FILE; look [WxH+X+Y] (a checksum of the
-# window or a part of it); settle BEFORE waits for the picture to change
-# from BEFORE (or a part's, given again); still [WxH+X+Y] waits until it stops changing; press KEY and
+# waits for its window (wid); e2e_wait_drawn waits for its first picture,
+# e2e_wait_level for a level's name in the window title; e2e_finish ends
+# the program and the display and prints its standard error. Pictures:
+# shot FILE; look [WxH+X+Y] (a checksum of the window or a part of it);
+# settle BEFORE [WxH+X+Y] waits for the picture (or the part) to change
+# from BEFORE; still [WxH+X+Y] waits until it stops changing; press KEY and
 # click X Y act and wait for the change.
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
 
@@ -37,6 +38,15 @@ e2e_run() {
         kill "$watchdog" "$xvfb" 2>/dev/null
         exit 1
     fi
+}
+
+# A start's first picture: the window shows more than black (at most 20 s).
+e2e_wait_drawn() {
+    for _ in $(seq 100); do
+        [ "$(timeout -s KILL 20 xwd -silent -id "$wid" |
+            timeout -s KILL 20 convert xwd:- -format '%[fx:maxima>0]' info: 2>/dev/null)" = 1 ] && break
+        sleep 0.2
+    done
 }
 
 e2e_wait_level() {
