@@ -24,6 +24,9 @@ static double row(const std::string &png, int side, int row)
 }
 
 static constexpr double DRAWN = 0.01;
+// The grey range that dark ink on its ground must span to be read (the
+// talk screen's replies span about 0.55).
+static constexpr double READABLE = 0.35;
 
 TEST(InventoryProgram, GivenItemsShowOnTheDollAndInTheBoxes)
 {
@@ -52,6 +55,8 @@ TEST(InventoryProgram, GivenItemsShowOnTheDollAndInTheBoxes)
     EXPECT_GT(picture_spread(png, 134, 406, 84, 52), DRAWN);
     EXPECT_EQ(row(png, 0, 0), 0.0);
     EXPECT_EQ(row(png, 1, 0), 0.0);
+    // The damage and armour figures stand out from their ground.
+    EXPECT_GT(picture_contrast(png, 280, 386, 36, 86), READABLE);
 }
 
 TEST(InventoryProgram, UseOpensTheStrongboxAndADraggedItemStaysCarried)
@@ -63,6 +68,8 @@ TEST(InventoryProgram, UseOpensTheStrongboxAndADraggedItemStaysCarried)
                                   {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy"}, 120);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     std::string box = dir.file("box.png"), carried = dir.file("carried.png"), closed = dir.file("closed.png");
+    // The dragged item is still selected: its description can be read.
+    EXPECT_GT(picture_contrast(dir.file("dropped.png"), 322, 447, 250, 26), READABLE) << r.out;
     // The strongbox's three items on the right, nothing carried on the left.
     EXPECT_EQ(row(box, 0, 0), 0.0) << r.out;
     for (int i = 0; i < 3; i++) EXPECT_GT(row(box, 1, i), DRAWN) << "row " << i << r.out;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/picture_mean.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -74,6 +75,8 @@ TEST(SavesProgram, SaveIntoSlotThreeLoadItAndRefuseADamagedOne)
     EXPECT_GT(differing_boxes(screen, crop(384, 192, 80, 50), screen, crop(496, 192, 80, 50)), 2000);
     EXPECT_EQ(differing_boxes(screen, crop(160, 192, 80, 50), screen, crop(496, 192, 80, 50)), 0);
     EXPECT_GT(differing_boxes(first, crop(140, 392, 360, 22), screen, crop(140, 392, 360, 22)), 20);
+    // Above the slots, the line that says whose saves these are can be read.
+    EXPECT_GT(picture_contrast(first, 150, 156, 340, 18), 0.35);
 
     // A damaged save: the reader's message on standard error and exit code 1.
     EXPECT_NE(r.out.find("bad exit: 1\n"), std::string::npos) << r.out;

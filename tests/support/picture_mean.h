@@ -46,3 +46,19 @@ inline double picture_spread(const std::string &path, int x, int y, int w, int h
     pclose(f);
     return v;
 }
+
+// How far apart the lightest and the darkest grey of a rectangle lie
+// (0..1): text shows against its ground only with enough of it; -1 when it
+// cannot be read.
+inline double picture_contrast(const std::string &path, int x, int y, int w, int h)
+{
+    std::string cmd = "convert " + path + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                      std::to_string(x) + "+" + std::to_string(y) +
+                      " +repage -colorspace Gray -format '%[fx:maxima-minima]' info: 2>/dev/null";
+    FILE *f = popen(cmd.c_str(), "r");
+    if (!f) return -1;
+    double v = -1;
+    if (fscanf(f, "%lf", &v) != 1) v = -1;
+    pclose(f);
+    return v;
+}

@@ -94,6 +94,15 @@ static std::vector<DemoKviImage> inventory_images()
     well(16, 400, 112, 464);
     well(128, 400, 224, 464);
     well(582, 424, 630, 474);
+    // Parchment under the damage and armour figures and under the selected
+    // item's description, where the screen writes in dark ink.
+    back.hicl[4] = kvi_color16(25, 22, 15);
+    auto parchment = [&](u16 x0, u16 y0, u16 x1, u16 y1) {
+        for (u16 y = y0; y <= y1; y++)
+            for (u16 x = x0; x <= x1; x++) back.pixels[(size_t)y * SCREEN_W + x] = 8;
+    };
+    parchment(279, 385, 316, 475);
+    parchment(320, 446, 578, 475);
     images.push_back(back);
     images.push_back(solid("textbk", 0, 0, SCREEN_W, SCREEN_H, {27, 24, 17}, false));
     const Rgb5 filter_colours[6] = {{31, 8, 8}, {8, 31, 8}, {8, 8, 31}, {31, 31, 8}, {31, 8, 31}, {8, 31, 31}};

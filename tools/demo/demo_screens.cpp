@@ -354,7 +354,7 @@ Canvas talk_cover()
 }
 
 // The save and load screen: ten dark wells where the slots' pictures go,
-// the name line, OK and Exit; a banner for each mode and the selection frame.
+// the line above them, the name line, OK and Exit; a banner for each mode and the selection frame.
 Canvas save_load_page()
 {
     Canvas c = page("loadsave", PANEL);
@@ -364,6 +364,8 @@ Canvas save_load_page()
         c.frame(x - 2, y - 2, x + 81, y + 51, FRAME);
     }
     c.frame(130, 390, 510, 416, FRAME);
+    // Parchment under the dark line that says whose saves are listed.
+    c.fill(150, 156, 490, 173, PARCHMENT);
     c.button(252, 434, 375, 467);
     c.button(590, 427, 634, 473);
     return c;
