@@ -34,7 +34,9 @@ static constexpr i32 SPELL_X = 300, SPELL_Y = 180, SPELL_W = 170, SPELL_H = 14, 
 static constexpr i32 KIT_Y = 60, KIT_H = 12, KIT_ROWS = 30, KIT_W = 205;
 // The candidate pointed at turns in the frame right of the two lists.
 static constexpr UiRegion KIT_PREVIEW = {440, 60, 619, 239, -1};
-static constexpr u32 TEXT_FONT = 1, VALUE_FONT = 3;
+// Font 1 brings its own shadow, so its letters read over any part of the
+// screens' pictures; the dark ink of font 3 vanishes on a dark one.
+static constexpr u32 TEXT_FONT = 1;
 static constexpr u32 MARK_COLOUR = 0xE0C040FF, CHOSEN_COLOUR = 0x40306CFF;
 static const char SCHOOL_LETTERS[] = "ARDMTIP";
 static const char *const MAGERY_TEXT[CLASS_MAGERY_LEVELS] = {"1 x INT", "1.5 x INT", "2 x INT", "3 x INT"};
@@ -404,7 +406,7 @@ static void draw_advantages(const FrontendState *s, const FrontendContext *ctx, 
 
 static void draw_kit(const FrontendState *s, const FrontendContext *ctx, Overlay *o)
 {
-    frontend_text(o, ctx, VALUE_FONT, 20, 50, "Cost");
+    frontend_text(o, ctx, TEXT_FONT, 20, 50, "Cost");
     for (u32 list = 0; list < CLASS_KIT_LISTS; list++)
         for (u32 e = 0; e < s->kit.count[list] && e < (u32)KIT_ROWS; e++) {
             const ItemDesc *d = &s->kit.entries[list][e];
@@ -427,8 +429,8 @@ static void draw_kit(const FrontendState *s, const FrontendContext *ctx, Overlay
 
 void class_sheet_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *o)
 {
-    frontend_text(o, ctx, VALUE_FONT, 106, 28, "%s%s", s->class_def.name, s->typing_class_name ? "_" : "");
-    frontend_text(o, ctx, VALUE_FONT, 480, 28, "Points: %d", s->class_def.points);
+    frontend_text(o, ctx, TEXT_FONT, 106, 28, "%s%s", s->class_def.name, s->typing_class_name ? "_" : "");
+    frontend_text(o, ctx, TEXT_FONT, 480, 28, "Points: %d", s->class_def.points);
     if (s->sheet_page == 0) draw_stats(s, ctx, o);
     if (s->sheet_page == 1) draw_advantages(s, ctx, o);
     if (s->sheet_page == 2) draw_kit(s, ctx, o);

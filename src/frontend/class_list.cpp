@@ -21,7 +21,9 @@ static const UiRegion LIST_REGIONS[] = {{20, 430, 139, 465, LIST_BACK},  {500, 4
                                         {100, 80, 539, 367, LIST_ROWS}};
 static constexpr i32 LIST_ROW_Y = 80, LIST_ROW_H = 24, LIST_VISIBLE = 12, LIST_TEXT_X = 108;
 static constexpr i32 CHOSEN_TEXT_X = 108, CHOSEN_TEXT_Y = 390;
-static constexpr u32 LIST_FONT = 1, CHOSEN_FONT = 3;
+// Font 1 brings its own shadow, so its letters read over any part of the
+// screens' pictures; the dark ink of font 3 vanishes on a dark one.
+static constexpr u32 LIST_FONT = 1;
 static constexpr u32 SELECTED_COLOUR = 0x50408CFF;
 
 #define COUNT(a) (u32)(sizeof(a) / sizeof((a)[0]))
@@ -228,6 +230,6 @@ void class_list_draw(const FrontendState *s, const FrontendContext *ctx, Overlay
         frontend_text(o, ctx, LIST_FONT, LIST_TEXT_X, y + 6, "%d - %s", s->classes[i].number, s->classes[i].name);
     }
     if (s->class_selected >= 0 && (u32)s->class_selected < s->class_count)
-        frontend_text(o, ctx, CHOSEN_FONT, CHOSEN_TEXT_X, CHOSEN_TEXT_Y, "%s (%d)", s->classes[s->class_selected].name,
+        frontend_text(o, ctx, LIST_FONT, CHOSEN_TEXT_X, CHOSEN_TEXT_Y, "%s (%d)", s->classes[s->class_selected].name,
                       s->classes[s->class_selected].number);
 }

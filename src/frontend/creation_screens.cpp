@@ -14,8 +14,9 @@ static const char *const BACKGROUNDS[] = {"", "mult02.kvi", "name00.kvi", "gende
 static const char *const RACE_CODES[CLASS_RACES] = {"aw", "br", "no", "hi", "dk", "wd"};
 static const char *const FACE_PART_NAMES[FRONTEND_FACE_PARTS] = {"hr", "ey", "mt"};
 static constexpr i32 FACE_NONE_NUMBER[FRONTEND_FACE_PARTS] = {0, 1, 1};
-static constexpr u32 NAME_FONT = 1;
-static constexpr u32 LABEL_FONT = 3;
+// Font 1 brings its own shadow, so its letters read over any part of the
+// screens' pictures; the dark ink of font 3 vanishes on a dark one.
+static constexpr u32 TEXT_FONT = 1;
 static constexpr u32 HOVER_COLOUR = 0xF0D070FF;
 
 enum CreationAction : i32 {
@@ -383,7 +384,7 @@ void frontend_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *
     switch (s->screen) {
     case FRONTEND_NAME: {
         // The name as typed, with a caret.
-        frontend_text(o, ctx, NAME_FONT, NAME_TEXT_X, NAME_TEXT_Y, "%s_", s->name);
+        frontend_text(o, ctx, TEXT_FONT, NAME_TEXT_X, NAME_TEXT_Y, "%s_", s->name);
         break;
     }
     case FRONTEND_FACE:
@@ -393,7 +394,7 @@ void frontend_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *
         overlay_set_clip(o, 0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT);
         for (u32 p = 0; p < FRONTEND_FACE_PARTS; p++)
             if (s->face_counts[p])
-                frontend_text(o, ctx, LABEL_FONT, 110, FACE_REGIONS[2 * p].y0 + 10, "%d", s->face_choice[p] + 1);
+                frontend_text(o, ctx, TEXT_FONT, 110, FACE_REGIONS[2 * p].y0 + 10, "%d", s->face_choice[p] + 1);
         break;
     case FRONTEND_CLASS_LIST:
         class_list_draw(s, ctx, o);

@@ -10,7 +10,9 @@ enum LoadAction : i32 { LOAD_BACK, LOAD_CHOOSE, LOAD_ROWS };
 static const UiRegion LOAD_REGIONS[] = {
     {20, 430, 139, 465, LOAD_BACK}, {500, 430, 619, 465, LOAD_CHOOSE}, {100, 80, 539, 379, LOAD_ROWS}};
 static constexpr i32 ROW_Y = 80, ROW_H = 30, ROW_TEXT_X = 108, TITLE_X = 100, TITLE_Y = 56;
-static constexpr u32 ROW_FONT = 1, TITLE_FONT = 3;
+// Font 1 brings its own shadow, so its letters read over any part of the
+// screens' pictures; the dark ink of font 3 vanishes on a dark one.
+static constexpr u32 TEXT_FONT = 1;
 static constexpr u32 SELECTED_COLOUR = 0x50408CFF;
 
 void load_list_open(FrontendState *s, const FrontendContext *ctx, u8 old_saves)
@@ -72,13 +74,13 @@ bool load_list_hover(const FrontendState *, i32 x, i32 y, UiRegion *box)
 
 void load_list_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *o)
 {
-    frontend_text(o, ctx, TITLE_FONT, TITLE_X, TITLE_Y, "%s",
+    frontend_text(o, ctx, TEXT_FONT, TITLE_X, TITLE_Y, "%s",
                   s->load_old ? "The original game's saves  (Page Up: yours)"
                               : "Your saves  (Page Down: the original game's)");
     for (i32 n = 0; n < (i32)SAVESCREEN_SLOTS; n++) {
         i32 y = ROW_Y + ROW_H * n;
         if (n == s->load_selected) overlay_fill_rect(o, 100, y, 440, ROW_H - 2, SELECTED_COLOUR);
         const SaveSlotEntry *slot = &s->load_slots[n];
-        frontend_text(o, ctx, ROW_FONT, ROW_TEXT_X, y + 10, "%d - %s", n, slot->exists ? slot->name : "");
+        frontend_text(o, ctx, TEXT_FONT, ROW_TEXT_X, y + 10, "%d - %s", n, slot->exists ? slot->name : "");
     }
 }

@@ -5,6 +5,8 @@
 // under a number free in both folders without replacing any file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -521,6 +523,59 @@ TEST(ClassEditor, KitNamesStayInTheirColumn)
     draw(d, s);
     EXPECT_TRUE(ink_in(d.overlay, 150, 60, 214, 71)) << "the first row reaches its column's end";
     EXPECT_FALSE(ink_in(d.overlay, 216, 60, 223, 60 + 12 * 30)) << "and stops before the next column";
+}
+
+// The strongest difference in brightness between a text's ink inside a box
+// and the screen's background beneath it: a text a player can read differs
+// plainly somewhere.
+i32 ink_contrast(Demo &d, const FrontendState &s, i32 x0, i32 y0, i32 x1, i32 y1)
+{
+    const Image *background = res_get_image_first(d.resources, frontend_background_name(&s));
+    if (!background) return -1;
+    Overlay *under = nullptr;
+    if (overlay_create(&under, false) != STATUS_OK) return -1;
+    overlay_draw_image(under, background, 0, 0);
+    draw(d, s);
+    auto brightness = [](u32 p) { return (i32)(p >> 24) * 3 + (i32)((p >> 16) & 0xFF) * 6 + (i32)((p >> 8) & 0xFF); };
+    i32 best = 0;
+    for (i32 y = y0; y <= y1; y++)
+        for (i32 x = x0; x <= x1; x++) {
+            u32 ink = overlay_get_pixel(d.overlay, x, y);
+            if ((ink & 0xFF) == 0) continue;
+            best = std::max(best, std::abs(brightness(ink) - brightness(overlay_get_pixel(under, x, y))) / 10);
+        }
+    overlay_destroy(under);
+    return best;
+}
+
+TEST(CreationScreens, FiguresAndNamesStandOutFromTheirBackgrounds)
+{
+    Demo d;
+    FrontendContext ctx = d.context();
+    FrontendState sheet = new_class(d);
+    FrontendState kit = sheet;
+    kit.sheet_page = 2;
+    FrontendState list = on_screen(d, FRONTEND_CLASS_CHOICE);
+    click(&list, &ctx, 320, 195);
+    FrontendState face = on_screen(d, FRONTEND_FACE);
+    FrontendState load = on_screen(d, FRONTEND_MENU);
+    click(&load, &ctx, 320, 267);
+    ASSERT_EQ(list.screen, FRONTEND_CLASS_LIST);
+    ASSERT_GE(list.class_selected, 0);
+    ASSERT_EQ(load.screen, FRONTEND_LOAD_LIST);
+    struct Case {
+        const char *what;
+        const FrontendState *s;
+        i32 x0, y0, x1, y1;
+    } cases[] = {
+        {"the class being made", &sheet, 100, 20, 339, 43},
+        {"the points left", &sheet, 480, 20, 639, 43},
+        {"the kit's cost heading", &kit, 18, 46, 50, 60},
+        {"the class chosen from the list", &list, 100, 380, 539, 410},
+        {"the face part's number", &face, 100, 120, 159, 149},
+        {"the load list's title", &load, 100, 50, 539, 70},
+    };
+    for (const Case &c : cases) EXPECT_GE(ink_contrast(d, *c.s, c.x0, c.y0, c.x1, c.y1), 100) << c.what;
 }
 
 }  // namespace
