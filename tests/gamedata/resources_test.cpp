@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/log.h"
 #include "core/path.h"
@@ -177,3 +178,16 @@ TEST_F(ResourceFixture, DemoLevelsResolveEveryFileTheyName)
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "");
 }
+
+TEST_F(ResourceFixture, TheDemosReaderPageShowsWhereItsClicksTurnAndClose)
+{
+    const Image *page = res_get_image_first(res, "textbk.kvi");
+    ASSERT_NE(page, nullptr);
+    ASSERT_GE(page->width, 640);
+    ASSERT_GE(page->height, 480);
+    auto at = [&](int x, int y) { return page->pixels[(size_t)y * page->width + x]; };
+    // Back, on and close, each unlike the page the text stands on.
+    for (auto [x, y] : {std::pair{609, 99}, std::pair{609, 381}, std::pair{606, 449}})
+        EXPECT_NE(at(x, y), at(320, 240)) << x << "," << y;
+}
+

@@ -104,7 +104,17 @@ static std::vector<DemoKviImage> inventory_images()
     parchment(279, 385, 316, 475);
     parchment(320, 446, 578, 475);
     images.push_back(back);
-    images.push_back(solid("textbk", 0, 0, SCREEN_W, SCREEN_H, {27, 24, 17}, false));
+    // The reader's page, with darker boxes where a click turns back, turns
+    // on and closes the text.
+    DemoKviImage page = solid("textbk", 0, 0, SCREEN_W, SCREEN_H, {27, 24, 17}, false);
+    auto mark = [&](u16 x0, u16 y0, u16 x1, u16 y1) {
+        for (u16 y = y0; y <= y1; y++)
+            for (u16 x = x0; x <= x1; x++) page.pixels[(size_t)y * SCREEN_W + x] = 4;
+    };
+    mark(598, 79, 620, 119);
+    mark(598, 362, 620, 401);
+    mark(582, 424, 630, 474);
+    images.push_back(page);
     const Rgb5 filter_colours[6] = {{31, 8, 8}, {8, 31, 8}, {8, 8, 31}, {31, 31, 8}, {31, 8, 31}, {8, 31, 31}};
     for (int i = 0; i < 6; i++) {
         char name[8];
