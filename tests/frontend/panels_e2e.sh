@@ -12,7 +12,8 @@ program="$1" demo="$2" out="$3"
 e2e_start "$out"
 e2e_run "$out" --data "$demo" --level l1.kv6 --size 640x480
 e2e_wait_level
-sleep 1
+# The player lands on the floor first.
+still
 shot "$out/play.png"
 press F11
 shot "$out/automap.png"
@@ -34,10 +35,7 @@ press y
 shot "$out/title.png"
 echo "window: $(xdotool getwindowname "$wid")"
 e2e_stop_program
-kill "$xvfb" 2>/dev/null
-wait "$xvfb" 2>/dev/null
 echo "--- settings"
 cat "$XDG_DATA_HOME/Velmorane/Velmorane/settings.ini" 2>/dev/null
-echo "--- stderr"
-cat "$out/stderr.txt"
+e2e_finish "$out"
 exit 0

@@ -9,16 +9,18 @@ program="$1" demo="$2" out="$3"
 e2e_start "$out"
 e2e_run "$out" --data "$demo" --level l1.kv6 --spells all --size 640x480
 e2e_wait_level
-sleep 1
+still
 shot "$out/play.png"
 press F12
 shot "$out/book.png"
 press F1
 press Escape
 shot "$out/closed.png"
+# The cast spends spell points: the top of their gauge goes dark.
+gauge_top="$(look 1x1+205+397)"
 xdotool windowfocus --sync "$wid"
 xdotool key F1
-sleep 2
+settle "$gauge_top" 1x1+205+397
 shot "$out/cast.png"
 e2e_finish "$out"
 exit 0

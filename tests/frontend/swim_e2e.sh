@@ -9,11 +9,13 @@ program="$1" demo="$2" out="$3"
 e2e_start "$out"
 e2e_run "$out" --data "$demo" --level l1b.kv6 --size 640x480
 e2e_wait_level
-sleep 2
+# The player lands in the water first.
+still
 shot "$out/surface.png"
 xdotool windowfocus --sync "$wid"
 xdotool keydown Next
-sleep 3
+# Under water the breath bar stands at the right, its foot at y 219.
+wait_colour 612 218 00FF00
 shot "$out/diving.png"
 xdotool keyup Next
 e2e_finish "$out"

@@ -6,8 +6,9 @@
 # the program and the display and prints its standard error. Pictures:
 # shot FILE; look [WxH+X+Y] (a checksum of the window or a part of it);
 # settle BEFORE [WxH+X+Y] waits for the picture (or the part) to change
-# from BEFORE; still [WxH+X+Y] waits until it stops changing; press KEY and
-# click X Y act and wait for the change.
+# from BEFORE; still [WxH+X+Y] waits until it stops changing; wait_colour
+# X Y RRGGBB waits for a colour at a point; press KEY and click X Y act and
+# wait for the change.
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
 
 e2e_start() {
@@ -105,6 +106,17 @@ still() {
         now="$(look "$@")"
         [ "$now" = "$before" ] && break
         before="$now"
+    done
+}
+
+# Waits (at most 20 s) until the window's pixel at X Y is RRGGBB (as
+# "00FF00"): for what shows only once the world has got somewhere, however
+# slowly a loaded machine draws it.
+wait_colour() {
+    for _ in $(seq 100); do
+        [ "$(timeout -s KILL 20 xwd -silent -id "$wid" |
+            timeout -s KILL 20 convert xwd:- -format "%[hex:p{$1,$2}]" info: 2>/dev/null)" = "$3" ] && break
+        sleep 0.2
     done
 }
 
