@@ -23,12 +23,18 @@ e2e_start "$out"
 # in a picture to be compared.
 rest() {
     xdotool mousemove --window "$wid" 320 390
-    sleep 0.7
+    still
+}
+
+# A start on to its title picture.
+to_title() {
+    e2e_run "$out" --data "$demo" --saves "$saves" --no-intro --size 640x480
+    e2e_wait_drawn
+    still
 }
 
 echo "--- help" >>"$out/stderr.txt"
-e2e_run "$out" --data "$demo" --saves "$saves" --no-intro --size 640x480
-sleep 1.5
+to_title
 click 310 272          # Single Player
 click 320 217          # New Character
 xdotool windowfocus --sync "$wid"
@@ -57,7 +63,7 @@ play_picture() {
     shift
     e2e_run "$out" --data "$demo" --saves "$saves" --size 640x480 "$@"
     e2e_wait_level
-    sleep 1
+    still
     shot "$out/$name.png"
     e2e_stop_program
 }
@@ -69,15 +75,14 @@ play_picture reference --load "$saves/SAVE3"
 play_picture start --level l1.kv6
 
 echo "--- load" >>"$out/stderr.txt"
-e2e_run "$out" --data "$demo" --saves "$saves" --no-intro --size 640x480
-sleep 1.5
+to_title
 click 310 272          # Single Player
 click 320 267          # Load Game
 shot "$out/load-list.png"
 click 300 185          # slot 3
 click 560 447          # Load
 e2e_wait_level
-sleep 1
+still
 echo "load: $(xdotool getwindowname "$wid")"
 shot "$out/loaded.png"
 e2e_finish "$out"

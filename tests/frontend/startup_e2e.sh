@@ -21,16 +21,9 @@ type_text() {
 mkdir -p "$out/not-a-game"
 e2e_start "$out"
 e2e_run "$out" --size 640x480 --no-intro
-# The first picture once the screen has drawn: a loaded machine may take
-# longer than a second to show it.
-for _ in $(seq 40); do
-    sleep 0.5
-    shot "$out/empty.png"
-    case "$(convert "$out/empty.png" -format '%[pixel:p{2,2}]' info: 2>/dev/null)" in
-    black | "srgb(0,0,0)" | "") ;;
-    *) break ;;
-    esac
-done
+e2e_wait_drawn
+still
+shot "$out/empty.png"
 type_text "$out/not-a-game"
 shot "$out/not-game.png"
 # Ctrl+Backspace clears the whole text.
@@ -39,12 +32,16 @@ xdotool key ctrl+BackSpace
 settle "$before"
 type_text "$demo"
 shot "$out/demo-typed.png"
+# Return plays the folder: it is remembered, and the startup screen's
+# background gives way to the game's first picture.
+corner="$(look 1x1+2+2)"
 xdotool key Return
 for _ in $(seq 100); do
     [ -f "$XDG_DATA_HOME/Velmorane/Velmorane/settings.ini" ] && break
     sleep 0.1
 done
-sleep 1
+settle "$corner" 1x1+2+2
+still
 shot "$out/after-play.png"
 if kill -0 "$pid" 2>/dev/null; then echo "running after play"; fi
 e2e_stop_program
