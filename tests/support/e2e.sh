@@ -1,7 +1,8 @@
 # Sourced by the scripts that play the real program on a display of their
 # own. e2e_start OUT starts the display; e2e_run OUT ARGS... starts the
-# program (output in OUT/stdout.txt and OUT/stderr.txt) with a watchdog and
-# waits for its window (wid); e2e_wait_drawn waits for its first picture,
+# program (output in OUT/stdout.txt and OUT/stderr.txt) with a watchdog
+# (it kills the program after e2e_watchdog seconds, 240 unless the script
+# sets it shorter than its test's own bound) and waits for its window (wid); e2e_wait_drawn waits for its first picture,
 # e2e_wait_level for a level's name in the window title; e2e_finish ends
 # the program and the display and prints its standard error. Pictures:
 # shot FILE; look [WxH+X+Y] (a checksum of the window or a part of it);
@@ -26,7 +27,7 @@ e2e_run() {
     pid=$!
     (
         trap 'kill "$nap" 2>/dev/null; exit 0' TERM
-        sleep 240 &
+        sleep "${e2e_watchdog:-240}" &
         nap=$!
         wait "$nap"
         kill -KILL "$pid" 2>/dev/null
