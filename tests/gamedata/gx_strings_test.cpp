@@ -204,6 +204,10 @@ TEST(GxStrings, TheDemoExecutableHasEveryTable)
     for (u32 id : {58u, 59u, 60u, 81u, 82u, 83u, 106u, 240u, 241u, 243u, 244u, 245u, 246u, 247u, 251u, 254u, 420u,
                    430u, 432u, 433u, 510u, 511u, 512u, 519u, 520u})
         EXPECT_EQ(std::string(gx_message(&m, id)).rfind("Message ", 0), std::string::npos) << id;
+    // And they say what the program posts them for.
+    EXPECT_NE(std::string(gx_message(&m, 80)).find("spell points"), std::string::npos);
+    for (u32 id : {106u, 108u}) EXPECT_NE(std::string(gx_message(&m, id)).find("arrows"), std::string::npos) << id;
+    EXPECT_NE(std::string(gx_message(&m, 1)).find("too far"), std::string::npos);
     EXPECT_NE(std::string(gx_message(&m, 240)).find("%d"), std::string::npos);
     EXPECT_NE(std::string(gx_message(&m, 241)).find("%d"), std::string::npos);
     KeyNameTable k;
