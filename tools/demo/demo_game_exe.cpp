@@ -155,6 +155,7 @@ const MessageLine MESSAGES[] = {
     {115, "You have slain the %s."},
     {118, "The conversation is over."},
     {123, "[ END ]"},
+    {134, "The class is saved as number %d."},
     {240, "Spell-point potion (%d)"},
     {241, "Water-breathing potion (%d)"},
     {242, "%s: %s (%d)"},
@@ -167,13 +168,16 @@ const MessageLine MESSAGES[] = {
     {254, "You cannot wear that."},
     {420, "There is no room to summon anything."},
     {430, "A spell keeps its name."},
+    {431, "You have not enough points for that."},
     {432, "You can breathe under water."},
     {433, "You use it."},
     {510, "Damage"},
     {511, "Condition"},
     {512, "Quantity"},
+    {515, "Saving the class..."},
     {519, "Weight"},
     {520, "They go together on one stack."},
+    {565, "A skill it governs stands that high."},
 };
 constexpr u32 MESSAGE_COUNT = 600;
 
