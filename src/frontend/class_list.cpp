@@ -24,7 +24,8 @@ static constexpr i32 CHOSEN_TEXT_X = 108, CHOSEN_TEXT_Y = 390;
 // Font 1 brings its own shadow, so its letters read over any part of the
 // screens' pictures; the dark ink of font 3 vanishes on a dark one.
 static constexpr u32 LIST_FONT = 1;
-static constexpr u32 SELECTED_COLOUR = 0x50408CFF;
+// Lighter than the lists' own violet, so the chosen row shows at a glance.
+static constexpr u32 SELECTED_COLOUR = 0x806CC0FF;
 
 #define COUNT(a) (u32)(sizeof(a) / sizeof((a)[0]))
 

@@ -13,7 +13,8 @@ static constexpr i32 ROW_Y = 80, ROW_H = 30, ROW_TEXT_X = 108, TITLE_X = 100, TI
 // Font 1 brings its own shadow, so its letters read over any part of the
 // screens' pictures; the dark ink of font 3 vanishes on a dark one.
 static constexpr u32 TEXT_FONT = 1;
-static constexpr u32 SELECTED_COLOUR = 0x50408CFF;
+// Lighter than the lists' own violet, so the chosen row shows at a glance.
+static constexpr u32 SELECTED_COLOUR = 0x806CC0FF;
 
 void load_list_open(FrontendState *s, const FrontendContext *ctx, u8 old_saves)
 {

@@ -576,6 +576,10 @@ TEST(CreationScreens, FiguresAndNamesStandOutFromTheirBackgrounds)
         {"the load list's title", &load, 100, 50, 539, 70},
     };
     for (const Case &c : cases) EXPECT_GE(ink_contrast(d, *c.s, c.x0, c.y0, c.x1, c.y1), 100) << c.what;
+    // The selected class's row, away from its text, is marked plainly on
+    // the list's own colour.
+    i32 row_y = 80 + 24 * list.class_selected;
+    EXPECT_GE(ink_contrast(d, list, 400, row_y + 4, 530, row_y + 18), 30);
 }
 
 }  // namespace
