@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "gamedata/item_tables.h"
 #include "gamedata/resources.h"
 #include "mgtxt_writer.h"
 
@@ -220,6 +224,14 @@ TEST(MgtxtKey, FirstFourCharactersCaseSensitive)
     EXPECT_FALSE(mgtxt_key_is("Na", "Name"));
 }
 
+static std::string read_demo_file(const char *name)
+{
+    std::ifstream f(std::string(VM_DEMO_DIR) + "/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
 TEST_F(Mgtxt, DemoInstallationTablesParse)
 {
     // Read the way start-up reads them: by bare name through the resources.
@@ -228,6 +240,9 @@ TEST_F(Mgtxt, DemoInstallationTablesParse)
     ASSERT_EQ(vfs_mount_dir(&vfs, VM_DEMO_DIR), STATUS_OK);
     ResourceManager *res = nullptr;
     ASSERT_EQ(res_manager_create(&vfs, &res), STATUS_OK);
+    std::string exe = read_demo_file("GAME.EXE");
+    static ItemTables tables;
+    ASSERT_EQ(gx_read_item_tables((const u8 *)exe.data(), exe.size(), &tables), STATUS_OK);
     for (const char *name : {"MG0_GEN.TXT", "MG2_SPC.TXT"}) {
         u8 *data = nullptr;
         u64 size = 0;
@@ -235,6 +250,11 @@ TEST_F(Mgtxt, DemoInstallationTablesParse)
         MagicItemDefs defs;
         ASSERT_EQ(mgtxt_parse((const char *)data, size, &arena, &defs), STATUS_OK) << name;
         EXPECT_GE(defs.count, 2u) << name;
+        // A magic item is called by its base's name and then its own, so
+        // its own holds no base's name ("Ring Ring of ..." reads broken).
+        for (u32 i = 0; i < defs.count; i++)
+            for (const ItemType &t : tables.item_types)
+                if (t.name[0]) EXPECT_EQ(strstr(defs.defs[i].name, t.name), nullptr) << defs.defs[i].name << " / " << t.name;
     }
     res_manager_free(res);
     vfs_free(&vfs);

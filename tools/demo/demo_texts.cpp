@@ -300,17 +300,19 @@ void demo_paint_text(std::vector<u8> &pixels, int width, int height, int x, int 
 }
 
 // ------------------------------------------------------------ magic items
+// An item is called by its base's name followed by its magic name, so the
+// magic names go on from the base's: "Ring" "of Quiet Steps".
 
 static const std::vector<DemoMagicItem> DEMO_MAGIC_GENERAL = {
-    {"Ember Blade", 1, 2, {18, 0, 0, 0, 0}, {5, 2}, {}, 20, 2},
-    {"Warden's Helm", 2, 24, {0, 0, 0, 0, 0}, {3, 4, 100}, {9}, 0, 1},
-    {"Ring of Quiet Steps", 3, 30, {3, 0, 0, 0, 0}, {}, {19, 21}, 0, 3},
-    {"Salt-Cured Bow", 4, 9, {0, 0, 0, 0, 0}, {7, 3}, {-1}, 0, 1},
+    {"of Embers", 1, 2, {18, 0, 0, 0, 0}, {5, 2}, {}, 20, 2},
+    {"of the Warden", 2, 24, {0, 0, 0, 0, 0}, {3, 4, 100}, {9}, 0, 1},
+    {"of Quiet Steps", 3, 30, {3, 0, 0, 0, 0}, {}, {19, 21}, 0, 3},
+    {"of the Salt Coast", 4, 9, {0, 0, 0, 0, 0}, {7, 3}, {-1}, 0, 1},
 };
 
 static const std::vector<DemoMagicItem> DEMO_MAGIC_SPECIAL = {
-    {"The Keeper's Key", 101, 31, {0, 0, 0, 0, 0}, {}, {}, 1, 0},
-    {"Lantern of Orrin Vale", 102, 32, {21, 0, 0, 0, 0}, {1, 5, 2, 5}, {12, -30}, 5, 2},
+    {"of the Keeper", 101, 31, {0, 0, 0, 0, 0}, {}, {}, 1, 0},
+    {"of Orrin Vale", 102, 32, {21, 0, 0, 0, 0}, {1, 5, 2, 5}, {12, -30}, 5, 2},
 };
 
 // ---------------------------------------------------------- conversation
