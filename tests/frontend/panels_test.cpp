@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "creation_fixture.h"
+#include "world/character.h"
 
 namespace {
 
@@ -483,3 +489,35 @@ TEST_F(SheetFixture, SheetButtonsAndScrolling)
 }
 
 }  // namespace
+
+
+// The demo's sheet: its skill rows, in the dark ink the sheet uses for
+// them, stand out from the box they are listed in.
+TEST(SheetOnTheDemo, SkillRowsCanBeRead)
+{
+    Demo d;
+    Character c{};
+    player_reset_defaults(&c);
+    PanelState panels;
+    panel_init(&panels);
+    panel_set_state(&panels, PANEL_CHARSHEET);
+    PanelContext ctx{};
+    ctx.resources = d.resources;
+    for (u32 i = 0; i < PANEL_FONT_COUNT && i < FRONTEND_FONTS; i++) ctx.fonts[i] = &d.fonts[i];
+    ctx.character = &c;
+    overlay_clear(d.overlay);
+    panel_draw(&panels, &ctx, d.overlay);
+    auto brightness = [](u32 p) { return ((i32)(p >> 24) * 3 + (i32)((p >> 16) & 0xFF) * 6 + (i32)((p >> 8) & 0xFF)) / 10; };
+    // The box's own colour is the one most of it shows; the ink is what
+    // differs from it most.
+    std::map<u32, u32> seen;
+    for (i32 y = 128; y < 272; y++)
+        for (i32 x = 272; x < 496; x++) seen[overlay_get_pixel(d.overlay, x, y)]++;
+    u32 box = 0, most = 0;
+    for (const auto &[colour, n] : seen)
+        if (n > most) box = colour, most = n;
+    i32 best = 0;
+    for (const auto &[colour, n] : seen) best = std::max(best, std::abs(brightness(colour) - brightness(box)));
+    ASSERT_GT(seen.size(), 1u) << "the rows are drawn";
+    EXPECT_GE(best, 70);
+}

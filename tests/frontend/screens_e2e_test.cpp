@@ -52,7 +52,7 @@ TEST(ScreensProgram, LevelUpOpensTheCharacterSheetForItsPoints)
     TempDir home;
     std::string shot = screenshot(home, {"--level-up", "2"});
     EXPECT_EQ(png_pixel(shot, 100, 100), LEVELUP_PAGE);
-    EXPECT_EQ(png_pixel(shot, 300, 200), LEVELUP_PAGE);
+    EXPECT_EQ(png_pixel(shot, 300, 300), LEVELUP_PAGE);
 }
 
 TEST(ScreensProgram, DivingShowsTheBreathBar)

@@ -38,6 +38,7 @@ enum Colour : u8 {
     SHEET_LEVELUP = 19,
     BOOK = 20,       // the spell book's strip
     ICON_BASE = 21,  // icons, deliveries and elements: 21.. onwards, one colour each (37 of them)
+    SHEET_LIST = 58, // the character sheet's skill list, light enough for its dark ink
     BACKSCREEN = 60  // the border around a shrunken view
 };
 
@@ -67,6 +68,7 @@ std::vector<u16> palette()
     hicl[BOOK] = kvi_color16(12, 9, 5);
     for (u32 k = 0; k < 37; k++)
         hicl[ICON_BASE + k] = kvi_color16((u8)(8 + k * 7 % 24), (u8)(8 + k * 11 % 24), (u8)(8 + k * 13 % 24));
+    hicl[SHEET_LIST] = kvi_color16(15, 12, 7);
     hicl[BACKSCREEN] = kvi_color16(20, 12, 6);
     return hicl;
 }
@@ -296,6 +298,7 @@ Canvas sheet(const char *name, u8 background)
     Canvas c = page(name, background);
     c.frame(250, 28, 500, 60, FRAME);
     for (i32 n = 0; n < 8; n++) c.frame(560, 31 + 50 * n, 617, 70 + 50 * n, FRAME);
+    c.fill(272, 128, 495, 271, SHEET_LIST);
     c.frame(271, 127, 496, 272, FRAME);
     c.button(522, 115, 543, 156);
     c.button(522, 247, 543, 288);
