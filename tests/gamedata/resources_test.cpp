@@ -191,3 +191,14 @@ TEST_F(ResourceFixture, TheDemosReaderPageShowsWhereItsClicksTurnAndClose)
         EXPECT_NE(at(x, y), at(320, 240)) << x << "," << y;
 }
 
+TEST_F(ResourceFixture, TheDemosDollHasEveryGarmentATunicCanBe)
+{
+    // A tunic's worn image is one of four garments drawn when it is made:
+    // without one of them it could not be worn at all.
+    for (const char *sex : {"m", "f"})
+        for (const char *stem : {"armb", "cape", "pnts", "shrt"}) {
+            std::string name = std::string(sex) + stem + "01.kvi";
+            EXPECT_NE(res_get_image_first(res, name.c_str()), nullptr) << name;
+        }
+}
+
