@@ -17,7 +17,8 @@ e2e_start "$out"
 
 # From the title to the kit page of a new class.
 to_kit_page() {
-    sleep 1
+    e2e_wait_drawn
+    still
     click 310 272          # Single Player
     click 320 217          # New Character
     xdotool windowfocus --sync "$wid"
@@ -40,7 +41,9 @@ before="$(look)"
 xdotool mousemove --window "$wid" 100 64
 settle "$before"
 shot "$out/good/pointed.png"
-sleep 0.7
+# The model turns: the frame differs from the picture just taken.
+frame=176x176+442+62
+settle "$(timeout -s KILL 20 convert "xwd:$out/good/pointed.png.xwd" -crop "$frame" rgb:- | md5sum)" "$frame"
 shot "$out/good/later.png"
 e2e_stop_program
 
@@ -49,7 +52,8 @@ to_kit_page
 before="$(look)"
 xdotool mousemove --window "$wid" 100 64
 settle "$before"
-sleep 0.5
+# Nothing turns in the frame: the picture stands still.
+still
 shot "$out/broken/pointed.png"
 e2e_finish "$out/broken"
 exit 0

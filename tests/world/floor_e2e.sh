@@ -10,7 +10,8 @@ program="$1" demo="$2" out="$3"
 e2e_start "$out"
 e2e_run "$out" --data "$demo" --level l1pit.kv6 --size 640x480 --no-monsters
 e2e_wait_level
-sleep 1
+# The player lands on the floor first.
+still
 echo "title at the start: $(xdotool getwindowname "$wid")"
 shot "$out/start.png"
 xdotool windowfocus --sync "$wid"
@@ -22,11 +23,12 @@ for _ in $(seq 600); do
 done
 xdotool keyup w
 echo "title in the video: $(xdotool getwindowname "$wid")"
-# Its 30 frames run out and the last one waits for a key.
-sleep 4
+# Its 30 frames run out and the last one waits for a key: the picture
+# stands still.
+still
 shot "$out/video.png"
 press space
-sleep 1
+still
 shot "$out/after.png"
 echo "title after the key: $(xdotool getwindowname "$wid")"
 e2e_finish "$out"
