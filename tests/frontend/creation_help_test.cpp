@@ -113,4 +113,25 @@ TEST(CreationHelp, ThePageIsDrawnInPlaceOfTheScreenAndTheScreenKeepsItsState)
     EXPECT_STREQ(named.name, "Tess");
 }
 
+// The demo's help pages name their buttons: in each, ink of another colour
+// than the button's face.
+TEST(CreationHelp, TheDemosHelpButtonsAreLabelled)
+{
+    Demo d;
+    for (const char *page : {"help11.kvi", "help16.kvi", "help20.kvi"}) {
+        const Image *image = res_get_image_first(d.resources, page);
+        ASSERT_NE(image, nullptr) << page;
+        overlay_clear(d.overlay);
+        overlay_draw_image(d.overlay, image, 0, 0);
+        const i32 buttons[3][4] = {{368, 438, 489, 469}, {494, 438, 560, 467}, {567, 436, 634, 467}};
+        for (const auto &b : buttons) {
+            u32 face = overlay_get_pixel(d.overlay, b[0] + 2, b[1] + 2);
+            bool label = false;
+            for (i32 y = b[1] + 2; y < b[3] - 1; y++)
+                for (i32 x = b[0] + 2; x < b[2] - 1; x++) label |= overlay_get_pixel(d.overlay, x, y) != face;
+            EXPECT_TRUE(label) << page << " at " << b[0];
+        }
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "demo.h"
 #include "demo_archives.h"
 #include "kvi_writer.h"
 
@@ -92,6 +93,14 @@ struct Canvas {
     {
         fill(x0, y0, x1, y1, BUTTON);
         frame(x0, y0, x1, y1, FRAME);
+    }
+    // A button with its word centred on it.
+    void button(i32 x0, i32 y0, i32 x1, i32 y1, const std::string &label)
+    {
+        button(x0, y0, x1, y1);
+        i32 w = demo_text_width(label, 1);
+        demo_paint_text(img.pixels, img.width, img.height, x0 + (x1 - x0 + 1 - w) / 2, y0 + (y1 - y0 + 1 - 9) / 2 + 1,
+                        label, 1, (u8)(ARROW * 2));
     }
 };
 
@@ -217,9 +226,12 @@ Canvas help_page(i32 number)
     snprintf(name, sizeof name, "help%02d", number);
     Canvas c = page(name, HELP_PAGE);
     for (i32 k = 0; k < number % 10 + 1; k++) c.fill(20 + 24 * k, 20, 36 + 24 * k, 36, HELP_BLOCK);
-    c.button(368, 438, 489, 469);
-    c.button(494, 438, 560, 467);
-    c.button(567, 436, 634, 467);
+    c.button(368, 438, 489, 469, "Previous");
+    c.button(494, 438, 560, 467, "Next");
+    c.button(567, 436, 634, 467, "Back");
+    // The pop-ups switch: on, off.
+    demo_paint_text(c.img.pixels, c.img.width, c.img.height, 275 - 6 - demo_text_width("Pop-ups", 1), 452, "Pop-ups", 1,
+                    (u8)(ARROW * 2));
     c.frame(275, 451, 294, 462, FRAME);
     c.frame(301, 451, 318, 462, FRAME);
     return c;
