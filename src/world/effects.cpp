@@ -282,6 +282,10 @@ void effect_apply(const EffectsWorld *w, EffectsState *state, const CastSpell *c
             for (ActiveEffect &e : ch->effects)
                 if (e.spell && (e.flags & EFFECT_FLAG_DISEASE)) e = ActiveEffect{};
         return;
+    case EFFECT_MARK_RECALL:
+        // What it does is chosen on the map; the front end opens it.
+        if (player) state->map_request = 1;
+        return;
     case EFFECT_HEAL:
         if (player) {
             i32 amount = ch->double_healing ? m * 2 : m;

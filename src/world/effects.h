@@ -39,6 +39,7 @@ enum : EffectType {
     EFFECT_DAMAGE = 18,
     EFFECT_DISPEL = 20,
     EFFECT_HEAL = 21,
+    EFFECT_MARK_RECALL = 25,  // on the player: the map of mark and recall opens
     EFFECT_MAGIC_SHIELD = 26,
     EFFECT_ELEMENT_SHIELD = 27,
     EFFECT_SLOW = 28,
@@ -126,6 +127,7 @@ struct EffectsState {
     i32 summons[SUMMONS_MAX];
     u32 summon_until[SUMMONS_MAX];
     u32 summon_count;
+    u8 map_request;  // a mark-and-recall spell reached the player
 };
 
 typedef i32 EffectMessageKind;

@@ -93,6 +93,12 @@ int play_cast_hotkey(PlayWorld *w, u32 n)
 
 void play_spells_tick(PlayWorld *w, u32 ms)
 {
+    // A spell cast since the last tick (by a key, between ticks) or in the
+    // combat pass may have asked for the map of mark and recall.
+    if (w->effects.map_request) {
+        w->effects.map_request = 0;
+        w->teleport_map_request = 1;
+    }
     // With monsters the combat pass runs the spells, after the monsters.
     if (!w->character || w->monsters) return;
     EffectsWorld e = effects_world_of(w);

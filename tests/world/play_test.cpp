@@ -783,6 +783,50 @@ TEST_F(PlayFixture, HotKeysCastThePlayersSpellsIntoTheLevel)
     EXPECT_EQ(effects_pending(&world.effects), 1);
 }
 
+// A mark-and-recall spell on the player asks for the map once, with or
+// without monsters in the level; other spells and casts that fail do not.
+TEST_F(PlayFixture, TheMarkAndRecallSpellAsksForItsMap)
+{
+    TestLevelDesc &a = levels["a.kv6"];
+    a.floor(-1000, -1000, 1000, 1000, 0);
+    a.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+    Character ch;
+    player_reset_defaults(&ch);
+    ch.spell_points = ch.spell_points_max = 100;
+    SpellRecord recall{};
+    recall.number = 25;
+    recall.delivery = DELIVERY_SELF;
+    recall.cost = 10;
+    recall.cost_skill = -1;
+    SpellRecord other = recall;
+    other.number = 14;
+    world.character = &ch;
+    MonsterSystem monsters{};
+    CreatureTable table = test_creatures();
+    monsters_load_tables(&monsters, &table, 1);
+    for (bool with_monsters : {false, true}) {
+        world.monsters = with_monsters ? &monsters : nullptr;
+        ASSERT_TRUE(enter("a.kv6", 0, 0));
+        run(100);
+        ch.spell_points = 100;
+        ASSERT_EQ(play_cast_spell(&world, &other), 1);
+        run(50);
+        EXPECT_EQ(world.teleport_map_request, 0) << "another spell: no map";
+        ASSERT_EQ(play_cast_spell(&world, &recall), 1);
+        run(50);
+        EXPECT_EQ(world.teleport_map_request, 1) << with_monsters;
+        world.teleport_map_request = 0;  // what the front end does when it opens the map
+        run(50);
+        EXPECT_EQ(world.teleport_map_request, 0) << "asked once";
+        ch.spell_points = 0;
+        EXPECT_EQ(play_cast_spell(&world, &recall), 0);
+        run(50);
+        EXPECT_EQ(world.teleport_map_request, 0) << "too few spell points";
+    }
+    monsters_free(&monsters);
+    world.monsters = nullptr;
+}
+
 TEST_F(PlayFixture, ReenteredLevelHasTheSameMonstersNoneDoubled)
 {
     MonsterSystem monsters{};
