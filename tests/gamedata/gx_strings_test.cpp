@@ -201,8 +201,8 @@ TEST(GxStrings, TheDemoExecutableHasEveryTable)
     // The words the inventory's description lines, the spell book's labels
     // and the item and class editor's messages show are words of their own,
     // not the filler that stands for every other number.
-    for (u32 id : {58u, 59u, 60u, 81u, 82u, 83u, 106u, 134u, 240u, 241u, 243u, 244u, 245u, 246u, 247u, 251u, 254u,
-                   420u, 430u, 431u, 432u, 433u, 510u, 511u, 512u, 515u, 519u, 520u, 565u})
+    for (u32 id : {58u, 59u, 60u, 81u, 82u, 83u, 90u, 92u, 106u, 134u, 240u, 241u, 243u, 244u, 245u, 246u, 247u, 251u, 254u,
+                   420u, 430u, 431u, 432u, 433u, 510u, 511u, 512u, 514u, 515u, 519u, 520u, 565u})
         EXPECT_EQ(std::string(gx_message(&m, id)).rfind("Message ", 0), std::string::npos) << id;
     // And they say what the program posts them for.
     EXPECT_NE(std::string(gx_message(&m, 80)).find("spell points"), std::string::npos);
@@ -211,6 +211,8 @@ TEST(GxStrings, TheDemoExecutableHasEveryTable)
     EXPECT_NE(std::string(gx_message(&m, 240)).find("%d"), std::string::npos);
     EXPECT_NE(std::string(gx_message(&m, 241)).find("%d"), std::string::npos);
     EXPECT_NE(std::string(gx_message(&m, 134)).find("%d"), std::string::npos);
+    // The controls page's prompt while it waits for a key asks for one.
+    EXPECT_NE(std::string(gx_message(&m, 89)).find("key"), std::string::npos);
     KeyNameTable k;
     ASSERT_EQ(gx_read_key_names(&e.exe, &e.arena, &k), STATUS_OK);
     EXPECT_EQ(k.count, 89u);
