@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Character creation in the real program, on a display of its own, driven by
 # injected clicks and keys. Three starts on one data folder:
-#   existing: the title's Single Player, New Character, a typed name, Female,
+#   existing: the title's Single Player, New Game, a typed name, Female,
 #             the sixth race, the next hair, an existing class (the second
 #             in the list) and Done, into play;
 #   new:      the same road to a new class made in the editor: a typed class
@@ -48,7 +48,7 @@ to_class_choice() {
     shot "$out/$1-title.png"
     click 310 272          # Single Player
     shot "$out/$1-menu.png"
-    click 320 217          # New Character
+    click 320 217          # New Game
     typed "$2"
     shot "$out/$1-name.png"
     press Return

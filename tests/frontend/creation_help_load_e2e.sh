@@ -2,7 +2,7 @@
 # The creation screens' help and the load list in the real program, on a
 # display of its own, driven by injected clicks and keys, with a saved game
 # in slot 3 of the saves folder:
-#   help:      the title's Single Player, New Character, a typed name; the
+#   help:      the title's Single Player, New Game, a typed name; the
 #              help box opens the help pages, Next turns a page, Escape
 #              returns to the name screen; F1 opens them again and their Back
 #              returns; Next goes on to the sex screen;
@@ -36,7 +36,7 @@ to_title() {
 echo "--- help" >>"$out/stderr.txt"
 to_title
 click 310 272          # Single Player
-click 320 217          # New Character
+click 320 217          # New Game
 xdotool windowfocus --sync "$wid"
 xdotool type --delay 40 "Aldra"
 rest

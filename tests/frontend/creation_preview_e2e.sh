@@ -20,7 +20,7 @@ to_kit_page() {
     e2e_wait_drawn
     still
     click 310 272          # Single Player
-    click 320 217          # New Character
+    click 320 217          # New Game
     xdotool windowfocus --sync "$wid"
     xdotool type --delay 40 "Ilsa"
     press Return

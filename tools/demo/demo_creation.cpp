@@ -111,13 +111,13 @@ void back(Picture &p) { p.button(20, 430, 139, 465, "Back"); }
 void next(Picture &p, const char *label = "Next") { p.button(500, 430, 619, 465, label); }
 
 // The race names of the demo's world, in race-index order.
-const char *const RACES[6] = {"Ashen", "Lowlander", "Northman", "Highlander", "Duskfolk", "Woodsman"};
+const char *const RACES[6] = {"Ashwarden", "Calvaran", "Skerrin", "Aurelin", "Umbrith", "Fernkin"};
 
 std::vector<Picture> backgrounds()
 {
     std::vector<Picture> out;
     Picture menu = screen("mult02", "A New Game", 0);
-    menu.button(220, 200, 419, 235, "New Character");
+    menu.button(220, 200, 419, 235, "New Game");
     menu.button(220, 250, 419, 285, "Load Game");
     menu.button(220, 300, 419, 335, "Back");
     out.push_back(menu);
