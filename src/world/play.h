@@ -235,7 +235,7 @@ struct PlayWorld {
     // The spells of the level under way: missiles, blasts, explosions, the
     // pending spell; cleared at level entry.
     EffectsState effects;
-    RngState spell_rng;
+    RngState spell_rng;  // the draws of spells and harmful floors when `rng` is null
     // The pictures of spells in flight and of their explosions, by element,
     // and of a spell cast on oneself; null where the game has none.
     const Image *spell_images[ELEMENT_COUNT];

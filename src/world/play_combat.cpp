@@ -58,8 +58,7 @@ void play_floor_harm(PlayWorld *w, u32 points)
 {
     Character *c = w->character;
     if (!c || points == 0) return;
-    static RngState fallback_rng = 1;
-    RngState *rng = w->rng ? w->rng : &fallback_rng;
+    RngState *rng = w->rng ? w->rng : &w->spell_rng;
     i32 wp = std::max(10, c->attributes[ATTR_WILLPOWER] + c->bonuses[ATTR_WILLPOWER]);
     i32 chance = (wp - 50) / 2 + 40;
     // Each 50 ms on the floor rolls its own resistance (and, when it costs
