@@ -253,8 +253,9 @@ TEST_F(Mgtxt, DemoInstallationTablesParse)
         // A magic item is called by its base's name and then its own, so
         // its own holds no base's name ("Ring Ring of ..." reads broken).
         for (u32 i = 0; i < defs.count; i++)
-            for (const ItemType &t : tables.item_types)
+            for (const ItemType &t : tables.item_types) {
                 if (t.name[0]) EXPECT_EQ(strstr(defs.defs[i].name, t.name), nullptr) << defs.defs[i].name << " / " << t.name;
+            }
     }
     res_manager_free(res);
     vfs_free(&vfs);

@@ -264,7 +264,7 @@ std::vector<Picture> faces()
                 out.push_back(body);
             }
             for (int n = 0; n < 3; n++) {
-                char hair_num[8], num[8];
+                char hair_num[16], num[16];
                 snprintf(hair_num, sizeof hair_num, "%03d", n);
                 snprintf(num, sizeof num, "%03d", n + 1);
                 if (first_given && n == 0) continue;

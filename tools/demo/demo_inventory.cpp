@@ -119,7 +119,7 @@ static std::vector<DemoKviImage> inventory_images()
     images.push_back(page);
     const Rgb5 filter_colours[6] = {{31, 8, 8}, {8, 31, 8}, {8, 8, 31}, {31, 31, 8}, {31, 8, 31}, {8, 31, 31}};
     for (int i = 0; i < 6; i++) {
-        char name[8];
+        char name[16];
         snprintf(name, sizeof name, "filt%02d", i);
         images.push_back(solid(name, FILTER_X[i], 8, 56, 19, filter_colours[i], false));
     }
