@@ -58,8 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
     Controls controls;
     controls_init(&controls, KEY_LAYOUT_MODERN);
     char install_dir[1024] = "";
-    SettingsTargets targets{&panels, &controls, 0, install_dir};
+    u32 frame_rate_cap = 0;
+    SettingsTargets targets{&panels, &controls, 0, install_dir, &frame_rate_cap, nullptr, nullptr};
     settings_read(g_path.c_str(), &targets);
+    if (frame_rate_cap > FRAME_RATE_CAP_MAX) abort();
     check(&panels, &controls, install_dir);
 
     // Through a buffer rather than settings_write, whose atomic write waits

@@ -254,7 +254,8 @@ TEST_F(Mgtxt, DemoInstallationTablesParse)
         // its own holds no base's name ("Ring Ring of ..." reads broken).
         for (u32 i = 0; i < defs.count; i++)
             for (const ItemType &t : tables.item_types) {
-                if (t.name[0]) EXPECT_EQ(strstr(defs.defs[i].name, t.name), nullptr) << defs.defs[i].name << " / " << t.name;
+                if (!t.name[0]) continue;
+                EXPECT_EQ(strstr(defs.defs[i].name, t.name), nullptr) << defs.defs[i].name << " / " << t.name;
             }
     }
     res_manager_free(res);
