@@ -32,13 +32,14 @@ inline PictureMean picture_mean_colour(const std::string &path, int x, int y, in
     return m;
 }
 
-// The standard deviation of a rectangle's pixels (0..1): 0 for one flat
-// colour, above it where anything is drawn; -1 when it cannot be read.
-inline double picture_spread(const std::string &path, int x, int y, int w, int h)
+// One number ImageMagick works out over a rectangle of a picture (an fx
+// expression after the crop's own operators), -1 when it cannot be read.
+inline double picture_fx(const std::string &path, int x, int y, int w, int h, const std::string &operators,
+                         const std::string &fx)
 {
     std::string cmd = "convert " + path + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-                      std::to_string(x) + "+" + std::to_string(y) +
-                      " -format '%[fx:standard_deviation]' info: 2>/dev/null";
+                      std::to_string(x) + "+" + std::to_string(y) + " " + operators + " -format '%[fx:" + fx +
+                      "]' info: 2>/dev/null";
     FILE *f = popen(cmd.c_str(), "r");
     if (!f) return -1;
     double v = -1;
@@ -47,18 +48,17 @@ inline double picture_spread(const std::string &path, int x, int y, int w, int h
     return v;
 }
 
+// The standard deviation of a rectangle's pixels (0..1): 0 for one flat
+// colour, above it where anything is drawn; -1 when it cannot be read.
+inline double picture_spread(const std::string &path, int x, int y, int w, int h)
+{
+    return picture_fx(path, x, y, w, h, "", "standard_deviation");
+}
+
 // How far apart the lightest and the darkest grey of a rectangle lie
 // (0..1): text shows against its ground only with enough of it; -1 when it
 // cannot be read.
 inline double picture_contrast(const std::string &path, int x, int y, int w, int h)
 {
-    std::string cmd = "convert " + path + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-                      std::to_string(x) + "+" + std::to_string(y) +
-                      " +repage -colorspace Gray -format '%[fx:maxima-minima]' info: 2>/dev/null";
-    FILE *f = popen(cmd.c_str(), "r");
-    if (!f) return -1;
-    double v = -1;
-    if (fscanf(f, "%lf", &v) != 1) v = -1;
-    pclose(f);
-    return v;
+    return picture_fx(path, x, y, w, h, "+repage -colorspace Gray", "maxima-minima");
 }
