@@ -25,8 +25,14 @@ act() {
     settle "$before" "$geometry"
 }
 
+# The lodge has music; an installation of the same files without it keeps
+# the recording to the voice.
+mkdir "$out/quiet"
+for entry in "$demo"/*; do
+    [ "$(basename "$entry")" = MUSIC ] || ln -s "$entry" "$out/quiet/"
+done
 SDL_AUDIO_DRIVER=disk SDL_AUDIO_DISK_OUTPUT_FILE="$out/voice.raw" SDL_AUDIO_DISK_TIMESCALE=1 \
-    e2e_run "$out" --data "$demo" --level lodge.kv6 --size 640x480
+    e2e_run "$out" --data "$out/quiet" --level l1lodge.kv6 --size 640x480
 e2e_wait_level
 still
 shot "$out/play.png"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
 #include "levels_txt_writer.h"
 
 struct LevelsTxtFixture : ::testing::Test {
@@ -106,4 +107,20 @@ TEST(LevelsTxtMusic, SectionFromKindAndName)
         snprintf(e.kind, sizeof e.kind, "%s", c.kind);
         EXPECT_EQ(levels_txt_music_section(&e), c.section) << c.file << " " << c.kind;
     }
+}
+
+// A level of stage 0 cannot be saved and is never a stage's first level, so
+// every level the demo lists must take a stage from its file name.
+TEST_F(LevelsTxtFixture, EveryDemoLevelHasAStage)
+{
+    Arena files;
+    arena_init(&files, 0);
+    u8 *data = nullptr;
+    u64 size = 0;
+    ASSERT_EQ(file_read_all(VM_DEMO_DIR "/GAMEDATA/LEVELS.TXT", &files, &data, &size), STATUS_OK);
+    LevelsTxt list;
+    ASSERT_EQ(levels_txt_parse((const char *)data, size, &arena, &list), STATUS_OK);
+    EXPECT_GE(list.count, 2u);
+    for (u32 i = 0; i < list.count; i++) EXPECT_GE(levels_txt_music_section(&list.entries[i]), 1u) << list.entries[i].file;
+    arena_free(&files);
 }

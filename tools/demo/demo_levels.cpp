@@ -11,7 +11,7 @@ static const std::vector<DemoLevelLine> DEMO_LEVELS = {
     {"l1shore.kv6", "SHORE", 5200, "NY", "rsky", "none", 6000, "xxxx", {0, 256, 0}, "The Lantern Shore"},
     {"l1store.kv6", "STORE", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Storeroom"},
     {"l1den.kv6", "DEN", 0, "N", "xxxx", "none", 1200, "l1den.nav", {1500, 256, 100}, "The Den"},
-    {"lodge.kv6", "LODGE", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Keeper's Lodge"},
+    {"l1lodge.kv6", "LODGE", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Keeper's Lodge"},
     {"l1pit.kv6", "PIT", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Fire Pit"},
 };
 

@@ -487,7 +487,7 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
          {{256, -100, 80}},
          {},
          {}},
-        {"lodge.kv6",
+        {"l1lodge.kv6",
          "lodgeroom.3d",
          {
              // The keeper's lodge: the keeper stands straight ahead of the
