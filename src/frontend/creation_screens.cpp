@@ -107,8 +107,8 @@ static void text_draw(Overlay *o, const FrontendContext *ctx, u32 font, i32 x, i
     // A text too wide for its column loses characters from its end, so it
     // never runs into the column beside it.
     if (width >= 0)
-        for (size_t n = strlen(text); n > 0 && overlay_text_width(f, text) > width; n--) text[n - 1] = 0;
-    overlay_text_draw(o, f, x, y, text);
+        for (size_t n = strlen(text); n > 0 && ui_text_width(f, text) > width; n--) text[n - 1] = 0;
+    ui_text(o, f, x, y, text);
 }
 
 void frontend_text(Overlay *o, const FrontendContext *ctx, u32 font, i32 x, i32 y, const char *format, ...)

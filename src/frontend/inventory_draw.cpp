@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontend/inventory_screen.h"
+#include "frontend/ui.h"
 
 static constexpr u32 SELECTED_OUTLINE = 0x00C600FFu;
 static constexpr i32 OUTLINE_W = 97, OUTLINE_H = 65;
@@ -215,22 +216,6 @@ void inventory_item_text(const ItemContext *ctx, i32 item, char *line1, char *li
     }
 }
 
-// A line mapped to the font's characters: typographic quotes to plain
-// ones, e-acute to the font's own, anything else high to '?'.
-static void map_to_font(const char *in, char *out, u32 size)
-{
-    u32 n = 0;
-    for (const u8 *p = (const u8 *)in; *p && n + 1 < size; p++) {
-        u8 c = *p;
-        if (c == 145 || c == 146) c = 39;
-        else if (c == 147 || c == 148) c = 34;
-        else if (c == 233) c = 130;
-        else if (c >= 128) c = 63;
-        out[n++] = (char)c;
-    }
-    out[n] = 0;
-}
-
 static void draw_text_page(const InventoryScreen *s, const ItemContext *ctx)
 {
     const Image *back = lookup(ctx, "textbk.kvi");
@@ -241,11 +226,10 @@ static void draw_text_page(const InventoryScreen *s, const ItemContext *ctx)
     i32 height = overlay_text_line_height(ctx->font3);
     const char *partner1 = ctx->female ? "Mirrel" : "Ilvenna", *partner2 = ctx->female ? "Tosk" : "Corvane";
     for (u32 i = 0; i < lines; i++) {
-        char filled[TEXT_LINE_MAX], mapped[TEXT_LINE_MAX];
+        char filled[TEXT_LINE_MAX];
         text_substitute_names(s->text_pages.lines[first + i], ctx->player_name ? ctx->player_name : "", partner1,
                               partner2, filled, sizeof filled);
-        map_to_font(filled, mapped, sizeof mapped);
-        overlay_text_draw(ctx->overlay, ctx->font3, TEXT_X, TEXT_PAGE_TOP + (i32)i * height, mapped);
+        ui_text(ctx->overlay, ctx->font3, TEXT_X, TEXT_PAGE_TOP + (i32)i * height, filled);
     }
 }
 
@@ -309,12 +293,10 @@ void inventory_screen_draw(InventoryScreen *s, const ItemContext *ctx, i32 ww, i
     for (u32 i = 0; i < 6; i++)
         if ((s->filters & (1u << i)) && ctx->images[i]) overlay_draw_image(o, ctx->images[i], 0, 0);
     if (ctx->font8 && s->selected >= 0) {
-        char l1[LINE_MAX], l2[LINE_MAX], m1[LINE_MAX], m2[LINE_MAX];
+        char l1[LINE_MAX], l2[LINE_MAX];
         inventory_item_text(ctx, s->selected, l1, l2, sizeof l1);
-        map_to_font(l1, m1, sizeof m1);
-        map_to_font(l2, m2, sizeof m2);
-        overlay_text_draw(o, ctx->font8, DESCRIPTION_X, DESCRIPTION_Y, m1);
-        overlay_text_draw(o, ctx->font8, DESCRIPTION_X, DESCRIPTION_Y + 1 + overlay_text_line_height(ctx->font8), m2);
+        ui_text(o, ctx->font8, DESCRIPTION_X, DESCRIPTION_Y, l1);
+        ui_text(o, ctx->font8, DESCRIPTION_X, DESCRIPTION_Y + 1 + overlay_text_line_height(ctx->font8), l2);
     }
     if (s->dragged >= 0) {
         i32 x = s->mouse_x - DRAG_W / 2, y = s->mouse_y - DRAG_H / 2;

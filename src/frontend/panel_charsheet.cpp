@@ -152,7 +152,7 @@ PanelCommand panel_charsheet_press(PanelState *p, const PanelContext *ctx, i32 x
 
 static void text_at(Overlay *o, const Font *font, i32 x, i32 y, const char *text)
 {
-    if (font) overlay_text_draw(o, font, x, y, text);
+    ui_text(o, font, x, y, text);
 }
 
 void panel_charsheet_draw(const PanelState *p, const PanelContext *ctx, Overlay *o)

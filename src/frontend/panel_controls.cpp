@@ -223,7 +223,7 @@ static void draw_at_top_left(Overlay *o, const Image *image, i32 x, i32 y)
 
 static void text_centred(Overlay *o, const Font *font, i32 cx, i32 y, const char *text)
 {
-    if (font && text) overlay_text_draw(o, font, cx - overlay_text_width(font, text) / 2, y, text);
+    if (font && text) ui_text(o, font, cx - ui_text_width(font, text) / 2, y, text);
 }
 
 // The page's own reddish marks, copied from one place on the canvas to

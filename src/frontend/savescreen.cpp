@@ -232,7 +232,7 @@ SavescreenResult savescreen_handle_event(SavescreenState *screen, const Savescre
 
 static void draw_centred(Overlay *o, const Font *font, i32 y, const char *text)
 {
-    if (font) overlay_text_draw(o, font, CENTRE_X - overlay_text_width(font, text) / 2, y, text);
+    if (font) ui_text(o, font, CENTRE_X - ui_text_width(font, text) / 2, y, text);
 }
 
 void savescreen_draw(const SavescreenState *screen, const SavescreenContext *ctx, Overlay *o)
@@ -273,7 +273,7 @@ void savescreen_draw(const SavescreenState *screen, const SavescreenContext *ctx
     if (screen->naming) {
         char text[SAVESCREEN_TYPED_SIZE + 2];
         snprintf(text, sizeof text, "%s%s", screen->typed_name, (ctx->ticks_ms / CURSOR_BLINK_MS) % 2 ? "_" : "");
-        overlay_text_draw(o, font, NAME_X, NAME_Y, text);
+        ui_text(o, font, NAME_X, NAME_Y, text);
     } else if (screen->slots[screen->selected].exists) {
         draw_centred(o, font, NAME_Y, screen->slots[screen->selected].name);
     }

@@ -101,8 +101,11 @@ static int press(SpellbookScreen *b, const SpellbookContext *ctx, i32 x, i32 y)
     case BOOK_LIST: {
         i32 list[GX_SPELLS];
         i32 count = known_list(ctx->character, list);
-        i32 row = b->scroll + (y - LIST_Y) / spellbook_row_height(ctx);
-        if (row >= 0 && row < count) b->selected = list[row];
+        // The list box runs below the last whole row shown; a click there
+        // points at no spell the player can see.
+        i32 shown_row = (y - LIST_Y) / spellbook_row_height(ctx);
+        i32 row = b->scroll + shown_row;
+        if (shown_row < spellbook_rows_shown(ctx) && row >= 0 && row < count) b->selected = list[row];
         return 1;
     }
     case BOOK_SCROLL_UP:
@@ -169,7 +172,7 @@ int spellbook_handle_event(SpellbookScreen *b, const SpellbookContext *ctx, cons
 
 static void text(const SpellbookContext *ctx, const Font *font, i32 x, i32 y, const char *s)
 {
-    if (font && s) overlay_text_draw(ctx->overlay, font, x, y, s);
+    if (font && s) ui_text(ctx->overlay, font, x, y, s);
 }
 
 void spellbook_draw(const SpellbookScreen *b, const SpellbookContext *ctx)
@@ -191,7 +194,7 @@ void spellbook_draw(const SpellbookScreen *b, const SpellbookContext *ctx)
         char line[96];
         snprintf(line, sizeof line, "%d - %s", spell_point_cost(s, skill), s->name);
         // Cut from the end until the line fits beside the scroll buttons.
-        for (u64 len = strlen(line); ctx->font3 && len > 0 && overlay_text_width(ctx->font3, line) >= LIST_TEXT_W;)
+        for (u64 len = strlen(line); ctx->font3 && len > 0 && ui_text_width(ctx->font3, line) >= LIST_TEXT_W;)
             line[--len] = 0;
         i32 y = LIST_Y + row * d;
         if (n == b->selected) overlay_fill_rect(o, LIST_X - 2, y - 1, 181, d, SELECTED_ROW);

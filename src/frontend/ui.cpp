@@ -1,5 +1,6 @@
 #include "frontend/ui.h"
 
+#include "render/messages.h"
 #include "render/overlay.h"
 
 bool ui_region_contains(const UiRegion *r, i32 x, i32 y)
@@ -28,25 +29,36 @@ const Image *ui_image(ResourceManager *resources, const char *name)
 static constexpr u32 WRAP_TEXT_MAX = 2047;
 static constexpr u32 WRAP_LINE_MAX = 255;
 
-// The game's typographic bytes as the fonts hold them.
-static char wrap_map(u8 b)
+u32 ui_text_map(const char *text, char *out, u32 size)
 {
-    switch (b) {
-    case 145: case 146: return '\'';
-    case 147: case 148: return '"';
-    case 150: case 151: return '-';
-    case 233: return (char)130;
-    default: return b >= 128 ? '?' : (char)b;
-    }
+    if (size == 0) return 0;
+    u32 n = 0;
+    for (const u8 *p = (const u8 *)(text ? text : ""); *p && n + 1 < size; p++) out[n++] = (char)messages_map_byte(*p);
+    out[n] = 0;
+    return n;
+}
+
+i32 ui_text(Overlay *overlay, const Font *font, i32 x, i32 y, const char *text)
+{
+    if (!font || !text) return x;
+    char mapped[WRAP_TEXT_MAX + 1];
+    ui_text_map(text, mapped, sizeof mapped);
+    return overlay_text_draw(overlay, font, x, y, mapped);
+}
+
+i32 ui_text_width(const Font *font, const char *text)
+{
+    if (!font || !text) return 0;
+    char mapped[WRAP_TEXT_MAX + 1];
+    ui_text_map(text, mapped, sizeof mapped);
+    return overlay_text_width(font, mapped);
 }
 
 i32 ui_text_wrapped(Overlay *overlay, const Font *font, const char *text, i32 x, i32 y, i32 width)
 {
     if (!font || !text) return y;
     char mapped[WRAP_TEXT_MAX + 1];
-    u32 n = 0;
-    for (; text[n] && n < WRAP_TEXT_MAX; n++) mapped[n] = wrap_map((u8)text[n]);
-    mapped[n] = 0;
+    u32 n = ui_text_map(text, mapped, sizeof mapped);
     const i32 line_h = overlay_text_line_height(font);
     i32 last = y;
     u32 i = 0;

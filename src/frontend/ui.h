@@ -21,8 +21,17 @@ i32 ui_region_at(const UiRegion *regions, u32 count, i32 x, i32 y);
 // The first image of a file, null when there is none or no resources.
 const Image *ui_image(ResourceManager *resources, const char *name);
 
+// The game's text in the fonts' characters, by the one table the messages
+// use: typographic quotes and dashes to plain ones, the accented letters the
+// fonts hold to their places, other bytes of 128 and more to '?'. Writes at
+// most size - 1 bytes and a terminator; returns the length.
+u32 ui_text_map(const char *text, char *out, u32 size);
+// The game's text mapped so and drawn at x, y; returns the x after it.
+i32 ui_text(Overlay *overlay, const Font *font, i32 x, i32 y, const char *text);
+// The width the mapped text takes.
+i32 ui_text_width(const Font *font, const char *text);
+
 // The text wrapped to width and each line centred on x, from y down: "$"
-// ends a line, the game's quotes and dashes are mapped to the font's, other
-// bytes of 128 and more show as '?'. Returns the y of the last line drawn
+// ends a line; the bytes are mapped as ui_text_map does. Returns the y of the last line drawn
 // (y itself with no font). overlay null: only measured.
 i32 ui_text_wrapped(Overlay *overlay, const Font *font, const char *text, i32 x, i32 y, i32 width);

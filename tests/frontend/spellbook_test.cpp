@@ -83,6 +83,10 @@ TEST_F(BookFixture, OpensOnAKnownSpellAndScrollsWithinTheList)
     EXPECT_EQ(book.scroll, 0);
     click(100, 396 + 10 * 2);  // the third row
     EXPECT_EQ(book.selected, 6);
+    // Below the seventh row the box has room for part of an eighth, which is
+    // not shown: a click there picks nothing.
+    click(100, 396 + 10 * 7);
+    EXPECT_EQ(book.selected, 6);
     click(100, 396 + 10 * 6 + 9);
     EXPECT_EQ(book.selected, 20);
     click(220, 470);
