@@ -166,20 +166,26 @@ static void read_item_dependents()
     // up here as those screens arrive.
 }
 
-void startup_give_spells(const char *list)
+u32 startup_spell_mask(const char *list)
 {
-    if (!list || !list[0] || !g_game.spells_loaded) return;
-    for (const char *p = list; *p;) {
-        if (strncmp(p, "all", 3) == 0) {
-            for (u32 i = 0; i < GX_SPELLS; i++) spellbook_add(&g_game.character, &g_game.spells[i]);
-            return;
-        }
+    u32 mask = 0;
+    for (const char *p = list; p && *p && *p != ',';) {
+        if (strncmp(p, "all", 3) == 0) return mask | (u32)((1ull << GX_SPELLS) - 1);
         i32 n = atoi(p);
-        if (n >= 1 && n <= (i32)GX_SPELLS) spellbook_add(&g_game.character, &g_game.spells[n - 1]);
+        if (n >= 1 && n <= (i32)GX_SPELLS) mask |= 1u << (n - 1);
         const char *comma = strchr(p, ',');
-        if (!comma) return;
+        if (!comma) break;
         p = comma + 1;  // an empty item after the comma ends the list
     }
+    return mask;
+}
+
+void startup_give_spells(const char *list)
+{
+    if (!g_game.spells_loaded) return;
+    u32 mask = startup_spell_mask(list);
+    for (u32 i = 0; i < GX_SPELLS; i++)
+        if (mask >> i & 1) spellbook_add(&g_game.character, &g_game.spells[i]);
 }
 
 void startup_give_items(const char *list)
