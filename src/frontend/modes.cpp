@@ -35,9 +35,12 @@ void mode_leave()
         break;
     case GAME_MODE_PLAY:
         inventory_screen_close(&g_game.inventory_screen);
-        // The other open screens (save screen, spell book, teleport map)
-        // are closed here once they exist. The world's part goes before the
-        // scene it points into; its clock stands still.
+        // Every screen over play closes with it. The world's part goes
+        // before the scene it points into; its clock stands still.
+        if (g_game.savescreen.open) {
+            g_game.savescreen.open = 0;
+            if (g_game.window) SDL_StopTextInput(g_game.window);
+        }
         {
             DialogueContext ctx;
             context_build_dialogue(&ctx);
@@ -325,6 +328,11 @@ int mode_enter_level(const char *name, i32 arrival, u8 keep_current)
 int mode_enter_level_with(const char *name, i32 arrival, u8 keep_current, void (*before_entry)(void *), void *user)
 {
     play_bind();
+    // A player looking around with the captured mouse goes on doing so in
+    // the level entered from play, through a level link or a game loaded
+    // from the save screen (whose mouse comes back before the load).
+    bool captured = g_game.mode == GAME_MODE_PLAY && g_game.window &&
+                    (SDL_GetWindowRelativeMouseMode(g_game.window) || g_game.restore_mouse);
     // The level being left is kept before its scene goes.
     u32 start_ms = play_level_leave(&g_game.play, keep_current);
     mode_leave();
@@ -361,6 +369,7 @@ int mode_enter_level_with(const char *name, i32 arrival, u8 keep_current, void (
              stage_entry && stage_entry->title[0] ? stage_entry->title : g_game.scene.file_name);
     if (g_game.window) SDL_SetWindowTitle(g_game.window, title);
     if (g_game.controls.turn_rate == 0) g_game.controls.turn_rate = 128;
+    if (captured) SDL_SetWindowRelativeMouseMode(g_game.window, true);
     return 1;
 }
 

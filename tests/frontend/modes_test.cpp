@@ -1,8 +1,10 @@
-// The video caption on the CPU canvas: where its lines fall.
+// The video caption on the CPU canvas: where its lines fall; leaving play
+// closes every screen opened over it.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "frontend/game.h"
 #include "frontend/modes.h"
 #include "gamedata/font.h"
 #include "render/overlay.h"
@@ -63,6 +65,19 @@ TEST(VideoCaption, LastLineEndsAboveTheBottomCentredAndTheCanvasClearedFirst)
     mode_video_caption_draw(o, &flat, "abc");
     EXPECT_EQ(ink_of(o).top, -1);
     overlay_destroy(o);
+}
+
+TEST(ModeLeave, LeavingPlayClosesEveryScreenOverIt)
+{
+    g_game.mode = GAME_MODE_PLAY;
+    g_game.savescreen.open = 1;
+    g_game.spellbook_screen.open = 1;
+    g_game.teleport_map_open = 1;
+    mode_leave();
+    EXPECT_EQ(g_game.savescreen.open, 0);
+    EXPECT_EQ(g_game.spellbook_screen.open, 0);
+    EXPECT_EQ(g_game.teleport_map_open, 0);
+    g_game.mode = GAME_MODE_QUIT;
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The captured mouse across a load from play, in the real program: click into
+# the view (the mouse is captured and looks around), save into slot 3 through
+# the options page, load slot 3 from the options page's load screen, then
+# move the mouse without clicking: the loaded level's view turns.
+# Usage: load_mouse_e2e.sh PROGRAM DEMO_DIR OUT_DIR
+set -u
+program="$1" demo="$2" out="$3"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e.sh"
+e2e_start "$out"
+e2e_run "$out" --data "$demo" --saves "$out/saves" --size 640x480 --level l1.kv6
+e2e_wait_level
+still
+xdotool windowfocus --sync "$wid"
+xdotool mousemove --window "$wid" 320 200 click 1
+sleep 0.3
+shot "$out/start.png"
+before="$(look)"
+xdotool mousemove_relative -- 150 0
+settle "$before"
+shot "$out/captured.png"
+press Escape
+click 410 408          # Save
+click 426 218          # slot 3
+press Return           # name it
+xdotool type --delay 50 "Look"
+press Return           # save
+for _ in $(seq 100); do
+    grep -q '^\[info\] saved ' "$out/stderr.txt" && break
+    sleep 0.2
+done
+press Escape
+click 344 408          # Load
+press Right
+press Right
+press Right
+xdotool key Return
+for _ in $(seq 100); do
+    [ "$(grep -c '^\[info\] loading ' "$out/stderr.txt")" -ge 1 ] && break
+    sleep 0.2
+done
+still
+shot "$out/loaded.png"
+before="$(look)"
+xdotool mousemove_relative -- 150 0
+settle "$before"
+shot "$out/turned.png"
+e2e_finish "$out"
