@@ -169,6 +169,7 @@ struct Game {
     PanelState panels;          // the in-game pages and the screen settings
     SavescreenState savescreen; // the save and load screen
     u8 thumbnail[THUMB_RAW_BYTES];  // the picture a save made now carries, taken as the save screen opens
+    u8 thumbnail_request;           // the next play frame, as shown, becomes the thumbnail; then the save screen opens
     u32 frame_rate_cap;         // frames a second at most (settings.ini), 0 no cap
     FramePacing pacing;         // vsync, or the cap at the display's rate; still screens not redrawn
     u8 restore_mouse;           // a screen opened from play freed the captured mouse

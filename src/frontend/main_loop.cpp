@@ -294,8 +294,6 @@ void main_loop_run()
             play_models_show(&g_game.play);
             // Play is entered only with its level loaded into the scene.
             view_draw(w, h, (f64)(now - start) / 1e9);
-            // The red flash of a hit, over the view.
-            if (render_red_tint_due(g_game.play.hit_time, play_now(&g_game.play))) render_red_tint(w, h);
             if (g_game.overlay) {
                 // Expiry first: a message that just ran out makes this
                 // frame's redraw, which leaves it out.
@@ -303,6 +301,9 @@ void main_loop_run()
                 play_overlay_draw();
                 overlay_present(g_game.overlay, w, h);
             }
+            // The red flash of a hit, over the whole finished frame, HUD too.
+            if (render_red_tint_due(g_game.play.hit_time, play_now(&g_game.play))) render_red_tint(w, h);
+            play_thumbnail_frame_done();
             break;
         default:
             break;

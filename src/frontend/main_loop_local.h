@@ -29,6 +29,9 @@ void event_layout_point(const SDL_Event *event, i32 *x, i32 *y);
 // The open screen over play drawn over what stands behind it; true when one
 // was drawn, which stops the world and its clock for the frame.
 bool play_screens_frame(int w, int h, f64 t);
+// After a play frame is drawn whole: a save asked for takes it as its
+// thumbnail and opens the save screen.
+void play_thumbnail_frame_done();
 void savescreen_event(const SDL_Event *event);
 void panel_event(const SDL_Event *event);
 // False when the event is done; true when the play controls should see it too.

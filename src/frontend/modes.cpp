@@ -37,6 +37,7 @@ void mode_leave()
         inventory_screen_close(&g_game.inventory_screen);
         // Every screen over play closes with it. The world's part goes
         // before the scene it points into; its clock stands still.
+        g_game.thumbnail_request = 0;
         if (g_game.savescreen.open) {
             g_game.savescreen.open = 0;
             if (g_game.window) SDL_StopTextInput(g_game.window);

@@ -115,8 +115,9 @@ void event_layout_point(const SDL_Event *e, i32 *x, i32 *y)
         input_window_to_virtual(g_game.window, e->button.x, e->button.y, x, y);
 }
 
-// The save screen over play; the mouse stays free while it is open. Its
-// thumbnail is the view as it stands, drawn again without the page.
+// The save screen over play; the mouse stays free while it is open. The
+// save's thumbnail is the next play frame as the player sees it, HUD and
+// all, so the save screen opens only once that frame is drawn.
 static void savescreen_enter(SavescreenMode mode)
 {
     if (!g_game.overlay) {
@@ -124,15 +125,24 @@ static void savescreen_enter(SavescreenMode mode)
         return;
     }
     if (mode == SAVESCREEN_SAVE) {
-        int w = 0, h = 0;
-        if (g_game.window) SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
-        if (w > 0 && h > 0) view_draw(w, h, (f64)SDL_GetTicksNS() / 1e9);
-        savegame_take_thumbnail();
-        if (g_game.window) SDL_StartTextInput(g_game.window);
+        g_game.thumbnail_request = 1;
+        return;
     }
     SavescreenContext ctx;
     context_build_savescreen(&ctx);
     savescreen_open(&g_game.savescreen, &ctx, mode);
+    g_game.overlay_dirty = 1;
+}
+
+void play_thumbnail_frame_done()
+{
+    if (!g_game.thumbnail_request) return;
+    g_game.thumbnail_request = 0;
+    savegame_take_thumbnail();
+    if (g_game.window) SDL_StartTextInput(g_game.window);
+    SavescreenContext ctx;
+    context_build_savescreen(&ctx);
+    savescreen_open(&g_game.savescreen, &ctx, SAVESCREEN_SAVE);
     g_game.overlay_dirty = 1;
 }
 

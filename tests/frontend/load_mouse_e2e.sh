@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The captured mouse across a load from play, in the real program: click into
 # the view (the mouse is captured and looks around), save into slot 3 through
-# the options page, load slot 3 from the options page's load screen, then
-# move the mouse without clicking: the loaded level's view turns.
+# the options page (its thumbnail is the frame as shown, HUD and all), load
+# slot 3 from the options page's load screen, then move the mouse without
+# clicking: the loaded level's view turns.
 # Usage: load_mouse_e2e.sh PROGRAM DEMO_DIR OUT_DIR
 set -u
 program="$1" demo="$2" out="$3"
@@ -19,6 +20,9 @@ before="$(look)"
 xdotool mousemove_relative -- 150 0
 settle "$before"
 shot "$out/captured.png"
+still 640x380+0+0
+shot "$out/beforesave.png"
+convert "$out/beforesave.png" -depth 8 "rgb:$out/beforesave.rgb"
 press Escape
 click 410 408          # Save
 click 426 218          # slot 3
