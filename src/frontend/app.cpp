@@ -62,11 +62,17 @@ static void *gl_lookup(const char *name)
 }
 
 // Tears down what start-up built, in the order that keeps every user of a
-// resource ahead of its owner: sound, monsters and level lists, archives,
+// resource ahead of its owner (the window is only hidden first): sound, monsters and level lists, archives,
 // arenas, overlay and picture layer, audio device, GL, window, SDL, the
 // resource manager, the CD image, and last the string pool.
 static void app_shutdown()
 {
+    // The player sees the game end at once: the window goes before the
+    // teardown, which would otherwise show a black window while it runs.
+    if (g_game.window) {
+        SDL_HideWindow(g_game.window);
+        SDL_SyncWindow(g_game.window);
+    }
     // A video still running when the game ends goes before the audio device.
     video_close(g_game.video);
     g_game.video = nullptr;

@@ -1,0 +1,39 @@
+// Quitting the real program once a level has been played: from the options
+// page's Quit and from the title's Exit after End Game, the window is hidden
+// and the process has ended within a fifth of a second of the key.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+double figure(const std::string &out, const std::string &key)
+{
+    size_t at = out.find(key + "=");
+    return at == std::string::npos ? -1 : atof(out.c_str() + at + key.size() + 1);
+}
+
+TEST(QuitProgram, OptionsQuitAndTitleExitEndTheProcessAtOnce)
+{
+    TempDir dir;
+    ProgramResult r = run_program("/bin/bash",
+                                  {VM_SOURCE_DIR "/tests/frontend/quit_e2e.sh", VM_PROGRAM_PATH, VM_DEMO_DIR, dir.path},
+                                  {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy", "KV_DATA_DIR="}, 120);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    for (const char *way : {"options", "title"}) {
+        SCOPED_TRACE(way);
+        std::string w = way;
+        EXPECT_EQ(figure(r.out, w + "_code"), 0) << r.out;
+        double hidden = figure(r.out, w + "_hidden_s"), exit = figure(r.out, w + "_exit_s");
+        ASSERT_GE(hidden, 0) << r.out;
+        ASSERT_GE(exit, 0) << r.out;
+        EXPECT_LE(hidden, 0.2) << "seconds from the key to the window hidden";
+        EXPECT_LE(exit, 0.2) << "seconds from the key to the process ended";
+    }
+}
+
+}  // namespace
