@@ -1,15 +1,23 @@
 #include "audio/music.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 struct MusicDecoder {
     OggVorbis_File file;
+    u8 open;    // file holds a decoder (a failed reopen leaves it cleared)
+    u8 failed;  // the decoder reported a fault: nothing more is read
     const u8 *data;
     u64 size;
     u64 position;
@@ -29,24 +37,15 @@ static size_t memory_read(void *ptr, size_t size, size_t count, void *source)
     return (size_t)want;
 }
 
-static int memory_seek(void *source, ogg_int64_t offset, int whence)
-{
-    MusicDecoder *dec = (MusicDecoder *)source;
-    i64 base = 0;
-    if (whence == SEEK_CUR) base = (i64)dec->position;
-    else if (whence == SEEK_END) base = (i64)dec->size;
-    else if (whence != SEEK_SET) return -1;
-    if (offset < -base || offset > (i64)dec->size - base) return -1;
-    dec->position = (u64)(base + offset);
-    return 0;
-}
-
 static long memory_tell(void *source)
 {
     return (long)((MusicDecoder *)source)->position;
 }
 
-static const ov_callbacks MEMORY_CALLBACKS = {memory_read, memory_seek, nullptr, memory_tell};
+// Opened as a stream that cannot seek: the decoder then reads the headers and
+// nothing more, and every pass through the file, the first and each loop,
+// starts from the same fresh state (see music_rewind).
+static const ov_callbacks MEMORY_CALLBACKS = {memory_read, nullptr, nullptr, memory_tell};
 
 static i16 to_sample(float v)
 {
@@ -70,28 +69,88 @@ static u32 channel_side(int count, int channel)
     return channel % 2 ? 2 : 1;  // no layout for these: alternate
 }
 
-Status music_open(const void *data, u64 len, MusicDecoder **out)
+// Opens the decoder over the bytes dec already points at.
+static Status decoder_start(MusicDecoder *dec)
 {
-    *out = nullptr;
-    if (len > INT_MAX) return STATUS_UNSUPPORTED;
-    MusicDecoder *dec = (MusicDecoder *)calloc(1, sizeof *dec);
-    if (dec == nullptr) return STATUS_OUT_OF_MEMORY;
-    dec->data = (const u8 *)data;
-    dec->size = len;
-    if (ov_open_callbacks(dec, &dec->file, nullptr, 0, MEMORY_CALLBACKS) != 0) {
-        free(dec);  // the file is cleared by a failed open
-        return STATUS_MALFORMED_DATA;
-    }
+    dec->position = 0;
+    dec->open = 0;
+    if (ov_open_callbacks(dec, &dec->file, nullptr, 0, MEMORY_CALLBACKS) != 0)
+        return STATUS_MALFORMED_DATA;  // the file is cleared by a failed open
+    dec->open = 1;
     vorbis_info *info = ov_info(&dec->file, -1);
     if (info == nullptr || info->channels < 1 || info->rate < 1 || info->rate > INT_MAX) {
         ov_clear(&dec->file);
-        free(dec);
+        dec->open = 0;
         return STATUS_MALFORMED_DATA;
     }
     dec->rate = (i32)info->rate;
     dec->channels = info->channels < 2 ? 1 : 2;
+    return STATUS_OK;
+}
+
+static Status decoder_new(const void *data, u64 len, MusicDecoder **out)
+{
+    *out = nullptr;
+    MusicDecoder *dec = (MusicDecoder *)calloc(1, sizeof *dec);
+    if (dec == nullptr) return STATUS_OUT_OF_MEMORY;
+    dec->data = (const u8 *)data;
+    dec->size = len;
+    Status st = decoder_start(dec);
+    if (st != STATUS_OK) {
+        free(dec);
+        return st;
+    }
     *out = dec;
     return STATUS_OK;
+}
+
+// The whole file decoded once, as the music voice will decode it: whether it
+// opens, yields sound and reaches its end without a fault.
+static Status music_trial(const void *data, u64 len)
+{
+    MusicDecoder *dec = nullptr;
+    Status st = decoder_new(data, len, &dec);
+    if (st != STATUS_OK) return st;
+    i16 buffer[MUSIC_READ_FRAMES * MUSIC_MAX_CHANNELS];
+    u64 frames = 0;
+    u32 n;
+    while ((n = music_read(dec, buffer, MUSIC_READ_FRAMES)) > 0) frames += n;
+    st = dec->failed || frames == 0 ? STATUS_MALFORMED_DATA : STATUS_OK;
+    music_close(dec);
+    return st;
+}
+
+// The trial runs in a child process: some damaged files make the system's
+// Vorbis library divide by zero or read wild, and that must end the child,
+// not the game. The child gets the default action for every fault and a
+// bound on its processor time, so a decoder that spins ends too.
+static constexpr rlim_t TRIAL_CPU_SECONDS = 20;
+static constexpr int TRIAL_OK = 0, TRIAL_REFUSED = 1;
+
+static Status music_trial_apart(const void *data, u64 len)
+{
+    pid_t child = fork();
+    if (child < 0) return STATUS_IO_ERROR;
+    if (child == 0) {
+        for (int sig : {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGXCPU}) signal(sig, SIG_DFL);
+        struct rlimit cpu = {TRIAL_CPU_SECONDS, TRIAL_CPU_SECONDS};
+        setrlimit(RLIMIT_CPU, &cpu);
+        // No exit handlers: the child shares the parent's files and buffers.
+        _exit(music_trial(data, len) == STATUS_OK ? TRIAL_OK : TRIAL_REFUSED);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return STATUS_IO_ERROR;
+    return WIFEXITED(status) && WEXITSTATUS(status) == TRIAL_OK ? STATUS_OK : STATUS_MALFORMED_DATA;
+}
+
+Status music_open(const void *data, u64 len, MusicDecoder **out)
+{
+    *out = nullptr;
+    if (len > INT_MAX) return STATUS_UNSUPPORTED;
+    Status st = music_trial_apart(data, len);
+    if (st != STATUS_OK) return st;
+    return decoder_new(data, len, out);
 }
 
 i32 music_rate(const MusicDecoder *dec)
@@ -105,11 +164,12 @@ u32 music_channels(const MusicDecoder *dec)
 }
 
 // A chained file may change its channel count from one link to the next; the
-// output keeps the count it opened with.
+// output keeps the count it opened with. A fault of the decoder ends the
+// reading for good: it is never asked again.
 u32 music_read(MusicDecoder *dec, i16 *out, u32 frames)
 {
     if (frames > MUSIC_READ_FRAMES) frames = MUSIC_READ_FRAMES;
-    if (frames == 0) return 0;
+    if (frames == 0 || !dec->open || dec->failed) return 0;
     float **pcm = nullptr;
     int link = 0;
     long n = 0;
@@ -117,10 +177,14 @@ u32 music_read(MusicDecoder *dec, i16 *out, u32 frames)
     // consumes input, so this ends.
     do n = ov_read_float(&dec->file, &pcm, (int)frames, &link);
     while (n == OV_HOLE);
+    if (n < 0) dec->failed = 1;
     if (n <= 0) return 0;
     vorbis_info *info = ov_info(&dec->file, link);
     int channels = info ? info->channels : 0;
-    if (channels < 1) return 0;
+    if (channels < 1) {
+        dec->failed = 1;
+        return 0;
+    }
     if (n > (long)frames) n = (long)frames;
     for (long i = 0; i < n; i++) {
         if (dec->channels == 1) {
@@ -144,14 +208,21 @@ u32 music_read(MusicDecoder *dec, i16 *out, u32 frames)
     return (u32)n;
 }
 
+// Going back to the start opens the decoder afresh rather than seeking: the
+// next pass then repeats exactly the pass music_open tried in its child, so
+// what was safe once stays safe on every loop (a seek left the library in a
+// state no trial had covered, and some damaged files fault there).
 u8 music_rewind(MusicDecoder *dec)
 {
-    return ov_raw_seek(&dec->file, 0) == 0 ? 1 : 0;
+    if (dec->failed) return 0;
+    if (dec->open) ov_clear(&dec->file);
+    dec->open = 0;
+    return decoder_start(dec) == STATUS_OK ? 1 : 0;
 }
 
 void music_close(MusicDecoder *dec)
 {
     if (dec == nullptr) return;
-    ov_clear(&dec->file);
+    if (dec->open) ov_clear(&dec->file);
     free(dec);
 }

@@ -335,8 +335,12 @@ static void start_level_music(SoundSystem *ss, const LevelsTxtEntry *entry)
 {
     u32 section = levels_txt_music_section(entry);
     if (section == 0 || section == MUSIC_SECTION_NONE || !ss->music_enabled) return;
+    u32 track = section + 1;
+    bool known = track < SOUND_MUSIC_TRACK_BITS;
+    u64 bit = known ? 1ull << (track % 64) : 0;
+    if (known && (ss->music_refused[track / 64] & bit)) return;
     char name[64];
-    snprintf(name, sizeof name, "MUSIC/Track%02u.ogg", section + 1);
+    snprintf(name, sizeof name, "MUSIC/Track%02u.ogg", track);
     u8 *bytes = nullptr;
     u64 length = 0;
     Status st = vfs_read_all(ss->vfs, name, &ss->arena, &bytes, &length);
@@ -348,6 +352,7 @@ static void start_level_music(SoundSystem *ss, const LevelsTxtEntry *entry)
     if (st == STATUS_OK) st = audio_play_music(ss->device, bytes, length, 1, ss->music_volume);
     if (st != STATUS_OK) {
         log_message(LOG_WARN, "%s: %s", name, status_text(st));
+        if (known) ss->music_refused[track / 64] |= bit;
         return;
     }
     printf("music: %s\n", name);

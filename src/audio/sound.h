@@ -41,6 +41,8 @@ struct TrackedVoice {
     f32 x, y, z;
 };
 
+constexpr u32 SOUND_MUSIC_TRACK_BITS = 128;
+
 struct SoundSystem {
     AudioDevice *device;  // null: running silent, every operation does nothing
     Vfs *vfs;
@@ -67,6 +69,9 @@ struct SoundSystem {
     // starts over, so a level that uses more distinct sounds than the cache
     // holds keeps at most one cache's worth of them in memory.
     Arena cache_arena;
+    // Track numbers whose file failed to play, one bit each: a damaged track
+    // is reported once, not again on each entry into a level that asks for it.
+    u64 music_refused[SOUND_MUSIC_TRACK_BITS / 64];
 };
 
 // The listener is a position (x, y, z, y growing downward) and a yaw in

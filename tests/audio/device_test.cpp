@@ -362,21 +362,16 @@ TEST_F(AudioDeviceTest, MusicIsDecodedLoopedOrFinished)
     EXPECT_EQ(pull(dev->music_stream, 2, 22050, six_decoded.size()), six_decoded);
 }
 
-// A looping file that opens but holds no samples: the music must finish
-// instead of rewinding forever on the audio thread with the stream locked,
-// which would block the main thread's next stop of the music.
-TEST_F(AudioDeviceTest, LoopingMusicWithoutSamplesFinishes)
+// A looping file that opens but holds no samples is refused before any
+// music starts: rewinding it would find nothing forever on the audio thread.
+TEST_F(AudioDeviceTest, MusicWithoutSamplesIsRefused)
 {
     TempDir dir;
     std::vector<u8> empty = make_ogg(dir, 2, 22050, 0, 440);
     ASSERT_FALSE(empty.empty());
-    ASSERT_TRUE(decode_all(empty, 2).empty());
-    ASSERT_EQ(audio_play_music(dev, empty.data(), empty.size(), 1, 1), STATUS_OK);
-    within_seconds(5, "the music", [&] {
-        while (audio_music_is_playing(dev)) SDL_Delay(5);
-        audio_stop_music(dev);
-    });
+    EXPECT_EQ(audio_play_music(dev, empty.data(), empty.size(), 1, 1), STATUS_MALFORMED_DATA);
     EXPECT_EQ(dev->music_stream, nullptr);
+    EXPECT_EQ(dev->music_decoder, nullptr);
 }
 
 static std::vector<i16> read_s16(const std::string &path)

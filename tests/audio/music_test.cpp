@@ -81,14 +81,14 @@ TEST(Music, DecodesWhatOggdecDecodesAndRewinds)
     EXPECT_GT(loud, 12000);
     music_close(dec);
 
-    // Nothing at all, and a file that holds no samples.
+    // Nothing at all, and a file that holds no samples: a stream that yields
+    // no sound is as damaged as one that cannot be read.
     EXPECT_EQ(music_open("", 0, &dec), STATUS_MALFORMED_DATA);
     EXPECT_EQ(dec, nullptr);
     EXPECT_EQ(music_open("", (u64)INT_MAX + 1, &dec), STATUS_UNSUPPORTED);
     std::vector<u8> empty = make_ogg(dir, 2, 0);
-    ASSERT_EQ(music_open(empty.data(), empty.size(), &dec), STATUS_OK);
-    EXPECT_TRUE(decode_all(dec).empty());
-    music_close(dec);
+    EXPECT_EQ(music_open(empty.data(), empty.size(), &dec), STATUS_MALFORMED_DATA);
+    EXPECT_EQ(dec, nullptr);
 }
 
 // The demo's own title track, damaged as a broken or hostile file would be,

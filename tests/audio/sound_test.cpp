@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
 #include "kva_writer.h"
 #include "navgraph_writer.h"
+#include "support/capture.h"
+#include "support/ogg_damage.h"
 #include "support/temp_dir.h"
 #include "wav_writer.h"
 
@@ -584,4 +587,116 @@ TEST(DemoSounds, TheDemoLevelsNameTheirGraphsAndAmbientSoundsPlay)
     SDL_Quit();
     arena_free(&arena);
     vfs_free(&vfs);
+}
+
+// Music as looping music is fed: taken off the paused device and pulled at
+// the file's own rate, so each pull runs the music callback here, past the
+// end of the file and through its rewinds. The frames pulled.
+static u64 pull_music(AudioDevice *dev, int rate, u64 frames)
+{
+    SDL_UnbindAudioStream(dev->music_stream);
+    SDL_AudioSpec spec{SDL_AUDIO_S16LE, (int)dev->music_channels, rate};
+    SDL_SetAudioStreamFormat(dev->music_stream, nullptr, &spec);
+    std::vector<i16> chunk(8192 * dev->music_channels);
+    u64 got = 0;
+    while (got < frames) {
+        int n = SDL_GetAudioStreamData(dev->music_stream, chunk.data(), (int)(chunk.size() * 2));
+        if (n <= 0) break;
+        got += (u64)n / 2 / dev->music_channels;
+    }
+    return got;
+}
+
+// Hundreds of single-byte changes across the demo title track's headers and
+// first audio pages, each page checksum made right again so the damage
+// reaches the decoder. Each file is the level's music in turn: it plays and
+// goes on playing through two rewinds, or it is refused with exactly one
+// warning that names it, and is not tried again when the level is entered
+// again. None takes the program down, whatever the system's decoder makes
+// of it.
+TEST(DemoSounds, DamagedTracksPlayThroughTheirLoopsOrAreOneWarning)
+{
+    std::string bytes = read_file(std::string(VM_DEMO_DIR) + "/MUSIC/Track06.ogg");
+    const std::vector<u8> whole(bytes.begin(), bytes.end());
+    // The headers and the first two audio pages, so each pass is short.
+    const std::vector<u8> track = ogg_first_pages(whole, 4);
+    ASSERT_GT(track.size(), ogg_setup_header(track) + 4000);
+    u64 pass = 0;
+    {
+        MusicDecoder *dec = nullptr;
+        ASSERT_EQ(music_open(track.data(), track.size(), &dec), STATUS_OK);
+        i16 buffer[MUSIC_READ_FRAMES * MUSIC_MAX_CHANNELS];
+        for (u32 n; (n = music_read(dec, buffer, MUSIC_READ_FRAMES)) > 0;) pass += n;
+        music_close(dec);
+    }
+    ASSERT_GT(pass, 22050u);
+
+    TempDir dir;
+    const std::string path = dir.file("MUSIC/Track02.ogg");
+    put_file(path, track);  // before the mount, which lists the folders
+    Vfs vfs;
+    vfs_init(&vfs);
+    ASSERT_EQ(vfs_mount_dir(&vfs, dir.path.c_str()), STATUS_OK);
+    setenv("SDL_AUDIO_DRIVER", "dummy", 1);
+    ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO)) << SDL_GetError();
+    AudioDevice *dev = nullptr;
+    ASSERT_EQ(audio_open_device(&dev), STATUS_OK);
+    audio_set_paused(dev, 1);
+    SoundSystem ss;
+    capture_stderr([&] { sound_init(&ss, dev, &vfs); });  // no bank here: one warning, not counted
+    const LevelsTxtEntry entry = level_entry("l1.kv6", "N", "");
+    const std::string warning = "[warn] MUSIC/Track02.ogg: ";
+
+    struct Change {
+        u64 at;
+        u8 mask;
+    };
+    std::vector<Change> changes = {{ogg_setup_header(track) + 17, 0x01}};  // the first codebook
+    u32 rng = 12345;
+    for (int i = 0; i < 400; i++) {
+        rng = rng * 1103515245 + 12345;
+        u64 at = (rng >> 8) % track.size();
+        rng = rng * 1103515245 + 12345;
+        changes.push_back({at, (u8)(1 + (rng >> 16) % 255)});
+    }
+    u32 played = 0, refused = 0;
+    bool codebook_refused = false;
+    for (const Change &c : changes) {
+        SCOPED_TRACE(testing::Message() << "byte " << c.at << " ^ " << (int)c.mask);
+        std::vector<u8> ogg = track;
+        ogg[c.at] ^= c.mask;
+        ogg_fix_page_crcs(&ogg);
+        put_file(path, ogg);
+        ss.music_refused[0] = ss.music_refused[1] = 0;  // each file is a new track
+        testing::internal::CaptureStdout();
+        std::string err = capture_stderr([&] { sound_enter_level(&ss, &entry); });
+        std::string out = testing::internal::GetCapturedStdout();
+        if (dev->music_stream == nullptr) {
+            refused++;
+            codebook_refused |= &c == &changes[0];
+            EXPECT_EQ(err.rfind(warning, 0), 0u) << err;
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+            EXPECT_EQ(out, "");
+            err = capture_stderr([&] { sound_enter_level(&ss, &entry); });
+            EXPECT_EQ(err, "") << "a refused track is tried again";
+            continue;
+        }
+        played++;
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(out, "music: MUSIC/Track02.ogg\n");
+        // Two passes of the undamaged stretch and some: at least two rewinds.
+        const u64 frames = 2 * pass + 8192;
+        SDL_AudioSpec source;
+        ASSERT_TRUE(SDL_GetAudioStreamFormat(dev->music_stream, &source, nullptr));
+        EXPECT_GE(pull_music(dev, source.freq, frames), frames);
+        EXPECT_EQ(dev->music_finished, 0);
+    }
+    // The set holds both kinds, the damaged codebook among those refused.
+    EXPECT_TRUE(codebook_refused);
+    EXPECT_GT(played, 50u);
+    EXPECT_GT(refused, 50u);
+    sound_shutdown(&ss);
+    audio_close_device(dev);
+    vfs_free(&vfs);
+    SDL_Quit();
 }

@@ -203,12 +203,14 @@ TEST(Program, TheTitleMusicPlaysUnlessMuted)
 }
 
 // A damaged title track is one warning naming it; the title still comes up.
+// The first codebook's damage once took the program down on the audio thread
+// when the looping music went back to the start.
 TEST(Program, ADamagedTitleTrackIsOneWarning)
 {
     namespace fs = std::filesystem;
     std::string bytes = read_file(VM_DEMO_DIR "/MUSIC/Track06.ogg");
     const std::vector<u8> track(bytes.begin(), bytes.end());
-    for (auto damage : {ogg_damage_comment_length, ogg_damage_vendor_length}) {
+    for (auto damage : {ogg_damage_comment_length, ogg_damage_vendor_length, ogg_damage_first_codebook}) {
         TempDir home, copy, out;
         fs::copy(VM_DEMO_DIR, copy.path, fs::copy_options::recursive);
         std::vector<u8> ogg = damage(track);

@@ -29,12 +29,35 @@ void ogg_fix_page_crcs(std::vector<u8> *ogg)
     }
 }
 
+static u64 find_header(const std::vector<u8> &ogg, u8 type)
+{
+    const u8 tag[] = {type, 'v', 'o', 'r', 'b', 'i', 's'};
+    for (u64 i = 0; i + sizeof tag + 4 <= ogg.size(); i++)
+        if (memcmp(ogg.data() + i, tag, sizeof tag) == 0) return i;
+    return 0;
+}
+
 u64 ogg_comment_header(const std::vector<u8> &ogg)
 {
-    static const u8 TAG[] = {3, 'v', 'o', 'r', 'b', 'i', 's'};
-    for (u64 i = 0; i + sizeof TAG + 4 <= ogg.size(); i++)
-        if (memcmp(ogg.data() + i, TAG, sizeof TAG) == 0) return i;
-    return 0;
+    return find_header(ogg, 3);
+}
+
+u64 ogg_setup_header(const std::vector<u8> &ogg)
+{
+    return find_header(ogg, 5);
+}
+
+std::vector<u8> ogg_first_pages(const std::vector<u8> &ogg, u32 pages)
+{
+    u64 at = 0;
+    for (u32 p = 0; p < pages && at + 27 <= ogg.size(); p++) {
+        u64 segments = ogg[at + 26], length = 27 + segments;
+        if (at + length > ogg.size()) break;
+        for (u64 i = 0; i < segments; i++) length += ogg[at + 27 + i];
+        if (at + length > ogg.size()) break;
+        at += length;
+    }
+    return std::vector<u8>(ogg.begin(), ogg.begin() + (i64)at);
 }
 
 u64 ogg_comment_count(const std::vector<u8> &ogg)
@@ -64,6 +87,16 @@ std::vector<u8> ogg_damage_vendor_length(const std::vector<u8> &track)
     std::vector<u8> ogg = track;
     ogg_put_u32(&ogg, ogg_comment_header(ogg) + 7, 1330000000u);
     ogg.resize(5900);
+    ogg_fix_page_crcs(&ogg);
+    return ogg;
+}
+
+std::vector<u8> ogg_damage_first_codebook(const std::vector<u8> &track)
+{
+    std::vector<u8> ogg = track;
+    // Past the type and tag (7), the codebook count (1), the first book's
+    // sync (3), dimensions (2) and entries (3): its first codeword lengths.
+    ogg[ogg_setup_header(ogg) + 17] ^= 0x01;
     ogg_fix_page_crcs(&ogg);
     return ogg;
 }
