@@ -313,7 +313,7 @@ std::vector<DemoClassDesc> classes()
         warden.skills[warden_skills[k]] = warden_values[k];
     }
     warden.points = 150;
-    warden.items = {{0, "Long Sword", 1, 3, 0, 300, 1, "mlsw01"},
+    warden.items = {{0, "Long Sword", 2, 3, 0, 300, 1, "mlsw01"},
                     {0, "Helmet", 24, 2, 0, 200, 1, ""},
                     {1, "Healing Potion", 15, 0, 40, 20, 1, ""}};
 
@@ -343,7 +343,7 @@ std::vector<DemoClassDesc> classes()
         scout.skills[scout_skills[k]] = k < 3 ? 35 : k < 6 ? 20 : 15;
     }
     scout.spells.push_back(demo_spell_record(0));
-    scout.items = {{0, "Short Bow", 9, 2, 0, 250, 1, ""}, {0, "Arrows", 22, 0, 0, 1, 24, ""}};
+    scout.items = {{0, "Short Bow", 8, 2, 0, 250, 1, ""}, {0, "Arrows", 22, 0, 0, 1, 24, ""}};
     return {warden, seer, scout};
 }
 

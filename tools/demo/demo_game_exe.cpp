@@ -92,11 +92,15 @@ const ItemLine ITEMS[] = {
     {"Hooded Lantern", "", 1, 3, nullptr, 0},
 };
 
-// Swing weight, damage range and the skill trained, per weapon kind.
+// Swing weight, damage range and the skill trained, per weapon kind. A
+// swing lasts 312 ms times (1 + (weight / 30)^2 / 2), a little less with
+// skill, strength and speed, so these weights keep a dagger's swing under
+// half a second, a one-handed weapon's under 0.8 s and a two-handed one's
+// under 1.2 s for a new character. The bows' weights are never swung.
 const GxWeaponKindDesc WEAPON_KINDS[16] = {
-    {180, 2, 6, 14},  {240, 3, 8, 14},  {330, 4, 12, 15}, {360, 5, 13, 15}, {450, 6, 16, 17}, {300, 3, 10, 17},
-    {390, 4, 12, 18}, {480, 6, 15, 18}, {210, 2, 8, 19},  {240, 3, 10, 19}, {360, 4, 13, 19}, {330, 4, 11, 15},
-    {420, 5, 14, 18}, {270, 2, 7, 18},  {300, 2, 9, 18},  {150, 1, 3, 16},
+    {24, 2, 6, 14},  {36, 3, 8, 14},  {45, 4, 12, 15}, {57, 5, 13, 15}, {66, 6, 16, 17}, {42, 3, 10, 17},
+    {48, 4, 12, 18}, {69, 6, 15, 18}, {30, 2, 8, 19},  {36, 3, 10, 19}, {45, 4, 13, 19}, {45, 4, 11, 15},
+    {50, 5, 14, 18}, {39, 2, 7, 18},  {54, 2, 9, 18},  {15, 1, 3, 16},
 };
 
 const char *const MATERIALS[] = {"Iron",    "Steel",    "Blackiron", "Moonsilver", "Duskglass",
