@@ -17,11 +17,14 @@
 #include "render/gl.h"
 #include "render/view_rect.h"
 
-static void draw_messages()
+static void draw_messages_from(i32 y)
 {
     messages_expire(g_game.message_list, &g_game.overlay_dirty, SDL_GetTicks());
-    if (g_game.fonts_ok) messages_draw(g_game.message_list, g_game.overlay, &g_game.fonts[0], &g_game.fonts[2]);
+    if (g_game.fonts_ok)
+        messages_draw_from(g_game.message_list, g_game.overlay, &g_game.fonts[0], &g_game.fonts[2], y);
 }
+
+static void draw_messages() { draw_messages_from(MESSAGES_TOP); }
 
 // A page with nothing behind it: the window black, the overlay empty.
 static void screen_black(int w, int h)
@@ -60,7 +63,8 @@ bool play_screens_frame(int w, int h, f64 t)
         return true;
     }
     if (play_dialogue_frame(w, h)) {
-        draw_messages();
+        // The talk's own line stands where messages begin: they go under it.
+        draw_messages_from(g_game.talkscreen.text_bottom);
         overlay_present(g_game.overlay, w, h);
         g_game.overlay_dirty = 1;
         return true;

@@ -18,6 +18,7 @@ static constexpr const char *SILENT_VOICES[] = {"jm1a11", "jm1a21"};
 static constexpr u32 FONT_LINE = 8, FONT_REPLY = 7, FONT_HISTORY = 5;  // FONT0009, FONT0008, FONT0006
 static constexpr i32 LINE_X = 320, LINE_Y = 5, LINE_W = 639;
 static constexpr i32 BANNER_Y = 15;
+static constexpr i32 TEXT_GAP = 3;  // between the talk's text and the messages under it
 static constexpr i32 REPLY_X = 480, REPLY_W = 300, REPLY_Y = 100, REPLY_GAP_LINES = 2, REPLY_BOTTOM_INSET = 5;
 static constexpr i32 REPLY_DEFAULT_LINE_H = 10;
 static constexpr i32 HOVER_X = 320, HOVER_W = 320;
@@ -261,6 +262,13 @@ static void advance_head(TalkscreenState *t, const DialogueContext *ctx)
 
 static const Font *font(const DialogueContext *ctx, u32 i) { return i < TALKSCREEN_FONTS ? ctx->fonts[i] : nullptr; }
 
+// The y under a text whose last line stood at last_line: the messages go
+// there while the talk is shown, so they never cover what is said.
+static i32 below(const Font *f, i32 last_line)
+{
+    return last_line + (f ? overlay_text_line_height(f) : REPLY_DEFAULT_LINE_H) + TEXT_GAP;
+}
+
 static void draw_replies(TalkscreenState *t, const DialogueContext *ctx)
 {
     Conversation *c = conv(t);
@@ -298,12 +306,14 @@ void talkscreen_update_draw(TalkscreenState *t, const DialogueContext *ctx, int 
         }
         const char *banner = ctx->messages ? gx_message(ctx->messages, MSG_END_BANNER) : END_BANNER;
         if (!banner || !banner[0]) banner = END_BANNER;
-        ui_text_wrapped(ctx->overlay, font(ctx, FONT_LINE), banner, LINE_X, BANNER_Y, LINE_W);
+        t->text_bottom = below(font(ctx, FONT_LINE),
+                               ui_text_wrapped(ctx->overlay, font(ctx, FONT_LINE), banner, LINE_X, BANNER_Y, LINE_W));
         return;
     }
     const Image *cover = ui_image(ctx->resources, COVER_IMAGE);
     if (cover) overlay_draw_image(ctx->overlay, cover, 0, 0);
-    ui_text_wrapped(ctx->overlay, font(ctx, FONT_LINE), dialogue_node_text(c), LINE_X, LINE_Y, LINE_W);
+    t->text_bottom = below(font(ctx, FONT_LINE), ui_text_wrapped(ctx->overlay, font(ctx, FONT_LINE),
+                                                                 dialogue_node_text(c), LINE_X, LINE_Y, LINE_W));
     draw_replies(t, ctx);
     if (c->history_newest >= 0 && c->history_newest < c->history_count)
         ui_text_wrapped(ctx->overlay, font(ctx, FONT_HISTORY), c->history[c->history_newest], HISTORY_X, HISTORY_Y,

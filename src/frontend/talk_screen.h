@@ -62,6 +62,7 @@ struct TalkscreenState {
     i32 reply_top[DIALOGUE_CHOICES], reply_bottom[DIALOGUE_CHOICES];
     i32 hovered;  // -1 none
     u8 end_posted;
+    i32 text_bottom;  // below the spoken line or the end banner as last drawn: where messages may show
     // Who is talked to (ThingKind and index); kept by start and end so the
     // dispatcher can still act on the speaker after the screen closes.
     u32 speaker_kind;

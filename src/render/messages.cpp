@@ -120,10 +120,15 @@ void messages_post_wrapped(MessageSlot *slots, u8 *overlay_dirty, const u8 *text
 
 void messages_draw(const MessageSlot *slots, Overlay *overlay, const Font *main_font, const Font *shadow_font)
 {
+    messages_draw_from(slots, overlay, main_font, shadow_font, MESSAGES_TOP);
+}
+
+void messages_draw_from(const MessageSlot *slots, Overlay *overlay, const Font *main_font, const Font *shadow_font,
+                        i32 y)
+{
     // Drawing without the fonts would have nothing to measure or draw with.
     if (!overlay || !main_font || !shadow_font) return;
     i32 lh = overlay_text_line_height(main_font);
-    i32 y = 5;
     for (u32 i = 0; i < MESSAGE_SLOTS; i++) {
         if (!slots[i].text[0]) continue;
         i32 w = overlay_text_width(main_font, slots[i].text);

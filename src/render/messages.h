@@ -30,6 +30,12 @@ void messages_expire(MessageSlot *slots, u8 *overlay_dirty, u64 now);
 // break the line, other control bytes are ignored.
 void messages_post_wrapped(MessageSlot *slots, u8 *overlay_dirty, const u8 *text, u64 length, const Font *font,
                            u64 now);
-// Draws the list: main font with its shadow font 2 pixels right and down.
-// Nothing without both fonts or without an overlay.
+constexpr i32 MESSAGES_TOP = 5;  // the first message's line on screen
+
+// Draws the list from the top of the screen: main font with its shadow font
+// 2 pixels right and down. Nothing without both fonts or without an overlay.
 void messages_draw(const MessageSlot *slots, Overlay *overlay, const Font *main_font, const Font *shadow_font);
+// The same with the first message's line at y: below a screen's own text
+// that stands where the messages would.
+void messages_draw_from(const MessageSlot *slots, Overlay *overlay, const Font *main_font, const Font *shadow_font,
+                        i32 y);

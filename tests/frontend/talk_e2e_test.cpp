@@ -62,6 +62,18 @@ std::string read_file(const std::string &path)
     return out;
 }
 
+// Pixels of the spoken line's blue ink (blue well above red) in a box.
+int blue_ink(const std::vector<u8> &rgb, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) {
+            const u8 *p = &rgb[((size_t)y * W + x) * 3];
+            if (p[2] > p[0] + 80) n++;
+        }
+    return n;
+}
+
 // Samples of 16-bit audio louder than a whisper in [from, to) bytes.
 size_t loud_samples(const std::string &raw, size_t from, size_t to)
 {
@@ -102,6 +114,12 @@ TEST(TalkProgram, HeadVoiceRepliesTheGivenTorchAndTheNextVisit)
     // replies' box in its place.
     EXPECT_GT(differ(head1, again, 0, 0, W - 1, 40).inside, 50) << r.out;
     EXPECT_GT(differ(play, again, 330, 200, 630, 370).inside, 1000) << r.out;
+    // The first talk's "The conversation is over." still shows, under the
+    // new line and never over it; the end banner too stood clear of it.
+    EXPECT_GT(blue_ink(again, 0, 3, W - 1, 16), 150) << r.out;
+    std::vector<u8> over = rgb_of(dir.file("over.png"));
+    ASSERT_EQ(over.size(), size);
+    EXPECT_GT(blue_ink(over, 0, 13, W - 1, 26), 50) << r.out;
     // Nothing sounded in the lodge before he spoke; his line did.
     std::string raw = read_file(dir.file("voice.raw"));
     size_t before = (size_t)atoll(read_file(dir.file("before_talk.txt")).c_str());

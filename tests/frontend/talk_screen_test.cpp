@@ -209,6 +209,9 @@ TEST_F(TalkFixture, LineAndRepliesStandWhereTheirHitAreasAre)
     EXPECT_EQ(overlay_get_pixel(overlay, 320 - 22, 5), WHITE);
     EXPECT_EQ(overlay_get_pixel(overlay, 320 - 23, 5), 0u);
     EXPECT_EQ(overlay_get_pixel(overlay, 320 - 22, 4), 0u);
+    // Messages shown over the talk begin under its line, clear of its ink.
+    EXPECT_EQ(t.text_bottom, 5 + 10 + 3);
+    for (i32 x = 0; x < 640; x++) EXPECT_EQ(overlay_get_pixel(overlay, x, t.text_bottom - 1), 0u) << x;
     // Replies of 10-pixel lines from y 100, two lines' gap after each: the
     // second wraps onto two lines (40 W's do not fit 300 pixels with END).
     EXPECT_EQ(t.reply_top[0], 100);
@@ -300,6 +303,7 @@ TEST_F(TalkFixture, TheEndIsPostedOnceAndShowsTheBanner)
     // "m123" is 4 x 9 wide, centred on 320 at y 15.
     EXPECT_EQ(overlay_get_pixel(overlay, 320 - 18, 15), WHITE);
     EXPECT_EQ(overlay_get_pixel(overlay, 320 - 19, 15), 0u);
+    EXPECT_EQ(t.text_bottom, 15 + 10 + 3);  // under the banner
     // Without the message table the banner is the program's own.
     ctx.messages = nullptr;
     draw();
