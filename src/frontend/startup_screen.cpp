@@ -56,7 +56,11 @@ static constexpr i32 TITLE_Y = 15, TITLE_SCALE = 4;
 static constexpr i32 SUBTITLE_Y = 104;
 static constexpr i32 LABEL_X = 40, LABEL_Y = 176;
 static constexpr i32 STATUS_X = 40, STATUS_Y = 228;
-static constexpr i32 HINT_X = 40, HINT_Y = 244;
+static constexpr i32 HINT_X = 40, HINT_GAP = 4;
+static constexpr i32 STATUS_LINE_H = 12;
+static constexpr u32 STATUS_LINES = 6;
+// The status wraps to stay inside the inner frame, a cell clear of it.
+static constexpr u32 STATUS_CHARS = (u32)(INNER_FRAME.x + INNER_FRAME.w - DEBUG_CELL - STATUS_X) / DEBUG_CELL;
 static constexpr i32 FOOTER_Y = 448;
 
 // ---- the folder text -------------------------------------------------------
@@ -224,7 +228,57 @@ static void outline(SDL_Renderer *r, Box b, Rgb c)
     SDL_RenderRect(r, &f);
 }
 
-static i32 text_width(const char *text, u32 scale) { return (i32)(strlen(text) * DEBUG_CELL * scale); }
+// SDL's debug text draws one cell for each character, whatever its bytes.
+static bool utf8_continuation(char c) { return ((u8)c & 0xC0) == 0x80; }
+
+u32 startup_text_cells(const char *text)
+{
+    u32 n = 0;
+    for (const char *p = text; *p; p++)
+        if (!utf8_continuation(*p)) n++;
+    return n;
+}
+
+// Where the last `cells` characters of text begin.
+static const char *tail_of(const char *text, u32 cells)
+{
+    const char *p = text + strlen(text);
+    for (u32 n = 0; p > text && n < cells;) {
+        p--;
+        if (!utf8_continuation(*p)) n++;
+    }
+    return p;
+}
+
+u32 startup_wrap(const char *text, u32 width_cells, char lines[][STARTUP_LINE_SIZE], u32 max_lines)
+{
+    u32 count = 0;
+    const char *p = text;
+    while (*p && count < max_lines) {
+        while (*p == ' ') p++;
+        if (!*p) break;
+        // The longest run of whole characters that fits, broken at its last
+        // blank when there is one.
+        const char *end = p, *blank = nullptr;
+        u32 cells = 0;
+        while (*end && cells < width_cells) {
+            if (*end == ' ') blank = end;
+            end++;
+            while (utf8_continuation(*end)) end++;
+            cells++;
+        }
+        if (*end && *end != ' ' && blank) end = blank;
+        u64 len = (u64)(end - p);
+        if (len >= STARTUP_LINE_SIZE) len = STARTUP_LINE_SIZE - 1;
+        memcpy(lines[count], p, len);
+        lines[count][len] = 0;
+        count++;
+        p = end;
+    }
+    return count;
+}
+
+static i32 text_width(const char *text, u32 scale) { return (i32)(startup_text_cells(text) * DEBUG_CELL * scale); }
 
 static void text_at(SDL_Renderer *r, i32 x, i32 y, const char *text, Rgb c, u32 scale)
 {
@@ -252,9 +306,11 @@ void startup_draw_button(StartupScreen *s, i32 n, bool enabled)
     text_at(s->renderer, tx, ty, b->label, enabled ? TEXT : GREY, b->scale);
 }
 
-static void draw_status(StartupScreen *s)
+// The status under the folder box, wrapped inside the frame; returns the y
+// under its last line.
+static i32 draw_status(StartupScreen *s)
 {
-    char line[256];
+    char line[512];
     Rgb colour = GREY;
     if (s->dialog_error[0]) {
         snprintf(line, sizeof line, "%s", s->dialog_error);
@@ -275,7 +331,10 @@ static void draw_status(StartupScreen *s)
     } else {
         snprintf(line, sizeof line, "Choose the folder Korvanath is installed in.");
     }
-    text_at(s->renderer, STATUS_X, STATUS_Y, line, colour, 1);
+    char lines[STATUS_LINES][STARTUP_LINE_SIZE];
+    u32 n = startup_wrap(line, STATUS_CHARS, lines, STATUS_LINES);
+    for (u32 i = 0; i < n; i++) text_at(s->renderer, STATUS_X, STATUS_Y + (i32)i * STATUS_LINE_H, lines[i], colour, 1);
+    return STATUS_Y + (i32)(n ? n : 1) * STATUS_LINE_H;
 }
 
 void startup_draw(StartupScreen *s, u64 now_ms)
@@ -291,19 +350,20 @@ void startup_draw(StartupScreen *s, u64 now_ms)
 
     fill(r, FOLDER_BOX, BOX_FILL);
     outline(r, FOLDER_BOX, s->state == STARTUP_FOLDER_OK ? GOLD : GREY);
-    char shown[BOX_CHARS + 1];
-    u64 len = strlen(s->text);
-    if (len > BOX_CHARS)
-        snprintf(shown, sizeof shown, "...%s", s->text + len - BOX_TAIL_CHARS);
+    // Each character takes one cell, so the box and the caret count
+    // characters, not bytes.
+    char shown[4 * BOX_CHARS + 4];
+    if (startup_text_cells(s->text) > BOX_CHARS)
+        snprintf(shown, sizeof shown, "...%s", tail_of(s->text, BOX_TAIL_CHARS));
     else
         snprintf(shown, sizeof shown, "%s", s->text);
     text_at(r, FOLDER_TEXT_X, FOLDER_TEXT_Y, shown, TEXT, 1);
     if (!s->dialog_open && (now_ms / CARET_BLINK_MS) % 2 == 0) {
-        Box caret = {FOLDER_TEXT_X + (i32)(DEBUG_CELL * strlen(shown)) + 1, CARET_Y, CARET_W, CARET_H};
+        Box caret = {FOLDER_TEXT_X + (i32)(DEBUG_CELL * startup_text_cells(shown)) + 1, CARET_Y, CARET_W, CARET_H};
         fill(r, caret, TEXT);
     }
-    draw_status(s);
-    text_at(r, HINT_X, HINT_Y, "Browse, or type, paste or drop the folder here.", GREY, 1);
+    i32 below = draw_status(s);
+    text_at(r, HINT_X, below + HINT_GAP, "Browse, or type, paste or drop the folder here.", GREY, 1);
 
     startup_draw_button(s, STARTUP_BUTTON_BROWSE, !s->dialog_open);
     startup_draw_button(s, STARTUP_BUTTON_PLAY, s->state == STARTUP_FOLDER_OK && !s->dialog_open);

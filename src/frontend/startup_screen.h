@@ -69,6 +69,13 @@ i32 startup_button_at(const StartupScreen *screen, f32 x, f32 y);
 void startup_folder_dialog_cb(void *userdata, const char *const *filelist, int filter);
 // Drops the answers of that type still queued, with the text each carries.
 void startup_drop_dialog_answers(u32 event_type);
+constexpr u32 STARTUP_LINE_SIZE = 256;
+// The characters SDL's debug text draws for a UTF-8 text: one cell each.
+u32 startup_text_cells(const char *text);
+// The text in lines of at most width_cells characters, broken at blanks
+// where it can be (a word too long for a line is cut); returns the lines
+// made, at most max_lines.
+u32 startup_wrap(const char *text, u32 width_cells, char lines[][STARTUP_LINE_SIZE], u32 max_lines);
 // Draws the whole screen on its surface (exposed for drawing tests).
 void startup_draw(StartupScreen *screen, u64 now_ms);
 void startup_draw_button(StartupScreen *screen, i32 n, bool enabled);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/startup_screen.h"
 #include "support/temp_dir.h"
@@ -143,6 +144,53 @@ TEST_F(StartupDrawing, AnOpenDialogDisablesPlayAndBrowseAndHidesTheCaret)
     EXPECT_EQ(pixel(caret_x, 200), 0xE8E0D0u);  // the caret, in the text colour
     startup_draw(&screen, 500);
     EXPECT_NE(pixel(caret_x, 200), 0xE8E0D0u);  // blinked off
+}
+
+TEST_F(StartupDrawing, ALongErrorWrapsInsideTheFrameAndTheCaretCountsCharacters)
+{
+    strcpy(screen.dialog_error,
+           "No folder dialog (org.freedesktop.portal.Desktop was not provided by any .service files): type the "
+           "folder instead.");
+    startup_draw(&screen, 0);
+    // Nothing of the error reaches the inner frame's right edge; it goes on
+    // on a second line, and the hint stands below it.
+    EXPECT_TRUE(row_has(40, 620, 228, 236, ALERT));
+    EXPECT_FALSE(row_has(621, 639, 220, 300, ALERT));
+    EXPECT_TRUE(row_has(40, 620, 240, 248, ALERT));
+    EXPECT_FALSE(row_has(40, 620, 240, 248, GREY));
+    EXPECT_TRUE(row_has(40, 620, 256, 264, GREY));
+
+    // "/tmp/caf\xC3\xA9" is nine characters in ten bytes: the caret follows the
+    // ninth cell.
+    screen.dialog_error[0] = 0;
+    startup_set_folder(&screen, "/tmp/caf\xC3\xA9");
+    ASSERT_STREQ(text, "/tmp/caf\xC3\xA9");
+    startup_draw(&screen, 0);
+    EXPECT_EQ(pixel(46 + 8 * 9 + 1, 200), 0xE8E0D0u);
+    EXPECT_NE(pixel(46 + 8 * 10 + 1, 200), 0xE8E0D0u);
+}
+
+TEST(StartupText, CellsAndLinesCountCharactersNotBytes)
+{
+    EXPECT_EQ(startup_text_cells("caf\xC3\xA9 \xE2\x80\x94 ok"), 9u);
+    char lines[4][STARTUP_LINE_SIZE];
+    struct Case {
+        const char *text;
+        u32 width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one two three", 7, {"one two", "three"}},
+        {"one two three", 13, {"one two three"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},                    // a word longer than a line is cut
+        {"\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9", 3, {"\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9"}},  // never inside a character
+        {"  ", 5, {}},
+        {"a b c d e f", 1, {"a", "b", "c", "d"}},  // at most four lines asked for
+    };
+    for (const Case &c : cases) {
+        u32 n = startup_wrap(c.text, c.width, lines, 4);
+        std::vector<std::string> got(lines, lines + n);
+        EXPECT_EQ(got, c.lines) << c.text;
+    }
 }
 
 // The dialog's answers still queued when the screen ends go with the text
