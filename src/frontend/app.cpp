@@ -73,6 +73,9 @@ static void app_shutdown()
         SDL_HideWindow(g_game.window);
         SDL_SyncWindow(g_game.window);
     }
+    // And falls silent with it: closing the device later waits for its
+    // thread's next buffer.
+    audio_set_paused(g_game.audio, 1);
     // A video still running when the game ends goes before the audio device.
     video_close(g_game.video);
     g_game.video = nullptr;
