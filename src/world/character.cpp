@@ -10,8 +10,6 @@ static constexpr i32 DELIVERY_KINDS = 5;
 static const i32 DELIVERY_FACTOR[DELIVERY_KINDS] = {80, 90, 100, 110, 120};
 
 static constexpr i32 NUMBERED_SPELL_POINTS = 40;
-static constexpr i32 NUMBERED_WATER_BREATHING = 39;
-static constexpr u32 WATER_BREATHING_MS = 300000;
 static constexpr i32 BOOK_SPELL_FIRST = 10001;
 static constexpr i32 BOOK_SPELL_LAST = 10031;
 static constexpr i32 BOOK_TEXT_LIMIT = 10000;

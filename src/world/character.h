@@ -20,6 +20,8 @@ constexpr i32 CHARACTER_DEFAULT_STAT = 50;
 constexpr i32 CHARACTER_DEFAULT_MAGERY = 256;
 constexpr i32 SKILL_PRACTICE_MAX = 20000;
 constexpr u32 ITEM_USE_MESSAGES = 4;
+constexpr i32 NUMBERED_WATER_BREATHING = 39;  // the numbered potion that lets one breathe under water
+constexpr u32 WATER_BREATHING_MS = 300000;
 
 typedef u32 Attribute;
 enum : Attribute {

@@ -256,7 +256,6 @@ struct PlayWorld {
     f32 slow_tick_anchor[3];
     u32 breath_bar;
     f32 breath_air_s;  // the character's air in seconds; 0 while there is no character
-    u32 water_breathing_until;
     u8 underwater_fog;
     FogSet fog_normal;
     f32 fog_water[3];

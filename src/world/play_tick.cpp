@@ -378,10 +378,12 @@ void play_tick(PlayWorld *w, const PlayInput *in, f64 dt)
     f32 eye[3];
     body_eye(b, eye);
     u32 bar = 0;
-    if (s->has_water && !w->dead && w->breath_air_s > 0) {
+    if (s->has_water && !w->dead && w->character && w->breath_air_s > 0) {
+        // The character's own time: a water-breathing potion sets it, and
+        // above water it marks the moment the head went under.
         u8 drowned = 0;
-        bar = play_breath_bar((u32)w->breath_air_s, now, eye[1] > s->water_height, &w->water_breathing_until,
-                              &drowned);
+        bar = play_breath_bar((u32)w->breath_air_s, now, eye[1] > s->water_height,
+                              &w->character->water_breathing_until, &drowned);
         if (drowned && !w->dead) {
             w->dead = 1;
             w->death_time = now;

@@ -454,6 +454,9 @@ TEST_F(PlayFixture, UnderWaterTheFogClosesInAndTheBreathRunsOut)
     l.file.views.push_back({0, 0, {0, -100, 0}, {0, 0, 0}, 64});
     settings.fog_start = 100;
     settings.fog_end = 900;
+    Character ch;
+    player_reset_defaults(&ch);
+    world.character = &ch;
     ASSERT_TRUE(enter("a.kv6", 0, 0));
     world.breath_air_s = 10;
     run(100);
@@ -473,6 +476,44 @@ TEST_F(PlayFixture, UnderWaterTheFogClosesInAndTheBreathRunsOut)
     run(20);
     EXPECT_FLOAT_EQ(settings.fog_start, 100.0f);
     EXPECT_FLOAT_EQ(settings.fog_end, 900.0f);
+    world.character = nullptr;
+}
+
+// The potion's time is the character's: under water the bar stays full
+// until it runs out, and only then does the air start to go.
+TEST_F(PlayFixture, AWaterBreathingPotionKeepsTheDiverAlive)
+{
+    TestLevelDesc &l = levels["a.kv6"];
+    l.floor(-500, -500, 500, 500, 400);
+    l.water = true;
+    l.water_height = 0;
+    l.file.views.push_back({0, 0, {0, -100, 0}, {0, 0, 0}, 64});
+    Character ch;
+    player_reset_defaults(&ch);
+    world.character = &ch;
+    ItemStore store{};
+    ItemDesc potion{};
+    potion.base = ITEM_BASE_NUMBERED;
+    potion.number = NUMBERED_WATER_BREATHING;
+    potion.quantity = 1;
+    i32 item = item_store_add(&store, &potion, ITEM_LOC_CARRIED, 0, -1, 0, 0, 0);
+    ASSERT_GE(item, 0);
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    world.breath_air_s = 10;
+    run(100);
+    ItemUseResult r;
+    item_use(&r, &store, nullptr, (u32)item, &ch, nullptr, play_now(&world));
+    ASSERT_EQ(r.messages[0].message, 432);
+    input.move_down = 1;
+    for (int i = 0; i < 300 && camera.y <= 0; i++) run(20);
+    ASSERT_GT(camera.y, 0.0f);
+    run(60000);  // a minute down: far past 10 s of air
+    EXPECT_FALSE(world.dead);
+    EXPECT_EQ(world.breath_bar, 20u);  // full
+    run(WATER_BREATHING_MS);  // the potion runs out, then the air
+    EXPECT_TRUE(world.dead);
+    world.character = nullptr;
+    item_store_free(&store);
 }
 
 TEST_F(PlayFixture, LockedDoorNeitherOpensNorLeads)
