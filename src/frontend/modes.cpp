@@ -347,6 +347,8 @@ int mode_enter_level_with(const char *name, i32 arrival, u8 keep_current, void (
         title_enter();
         return 0;
     }
+    // What was said on the level left is no news on the next one.
+    memset(g_game.message_list, 0, sizeof g_game.message_list);
     const LevelsTxtEntry *stage_entry = g_game.play.campaign_entry ? g_game.play.campaign_entry : entry;
     const char *failed = "";
     st = play_level_start(&g_game.play, name, arrival, keep_current, stage_entry, start_ms, &failed);
@@ -359,8 +361,6 @@ int mode_enter_level_with(const char *name, i32 arrival, u8 keep_current, void (
     }
     scene_read_haze(&g_game.scene, &g_game.vfs, "666", g_game.play.fog_water);
     inventory_screen_reset(&g_game.inventory_screen);
-    // The level's monsters are spawned and its floor items shown here once
-    // they exist; the talk screen is ended and the messages cleared.
     g_game.overlay_dirty = 1;
     g_game.mode = GAME_MODE_PLAY;
     sound_enter_level(&g_game.sound, stage_entry);
