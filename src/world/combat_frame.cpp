@@ -331,7 +331,7 @@ void combat_run_events(MonsterSystem *ms, const MonsterContext *ctx, CombatEvent
             if (!dead(ms)) {
                 CombatMessages messages{};
                 combat_effect_monster_cast(ms, ctx, ev->monster, ev->value & 255, (ev->value >> 8) & 255, ev->value >> 16,
-                                    &messages);
+                                    &messages, events);
                 combat_run_messages(ms, ctx, &messages);
             }
             break;

@@ -142,11 +142,10 @@ bool combat_effect_release_ranged(MonsterSystem *ms, const MonsterContext *ctx, 
 }
 
 void combat_effect_monster_cast(MonsterSystem *ms, const MonsterContext *ctx, i32 monster, i32 spell, i32 element,
-                                i32 delivery, CombatMessages *messages)
+                                i32 delivery, CombatMessages *messages, CombatEvents *events)
 {
     if (!ctx->character || !ctx->spells || !ctx->effects) return;
-    CombatEvents events{};
-    SpellCall call{ms, ctx, &events, {}};
+    SpellCall call{ms, ctx, events, {}};
     EffectsWorld w = world_of(&call);
     EffectMessages out{};
     effect_monster_cast(&w, ctx->effects, ctx->spells, monster, spell, element, delivery, &out);

@@ -328,8 +328,10 @@ int combat_effect_cast_player(MonsterSystem *ms, const MonsterContext *ctx, cons
 // Whether a waiting missile spell was released.
 bool combat_effect_release_ranged(MonsterSystem *ms, const MonsterContext *ctx, CombatMessages *messages,
                            CombatEvents *events);
+// The pain, deaths and blood the cast causes join events (a list being
+// run: they are run after the cast).
 void combat_effect_monster_cast(MonsterSystem *ms, const MonsterContext *ctx, i32 monster, i32 spell, i32 element,
-                         i32 delivery, CombatMessages *messages);
+                         i32 delivery, CombatMessages *messages, CombatEvents *events);
 // Whether a spell is pending release, and its delivery (1 touch).
 bool combat_effects_pending(const MonsterContext *ctx, i32 *delivery);
 // The waiting touch spell onto a monster.

@@ -141,3 +141,42 @@ TEST(MonsterWorld, WithMonstersOffTheLootLiesAtTheSpawnPoints)
     EXPECT_EQ(w.ms.count, 0u);
     EXPECT_EQ(w.floor_items_of(ITEM_BASE_HELMET, 100, 200, 1), 1u);
 }
+
+// A monster's spell that strikes a monster at once (here its own, cast on
+// itself) makes the same pain and death as a blow: the events it causes are
+// run with the rest of the frame's.
+TEST(MonsterWorld, AMonstersOwnSpellCriesOutAndKills)
+{
+    MonsterWorld w;
+    w.geometry.box(-2000, 0, -2000, 2000, 16, 2000);
+    w.file.flats.push_back(spawn_flat(602, 0, -10, 600, 2));
+    const f32 at[3] = {0, 0, 0};
+    w.start(at, 0);
+    ASSERT_EQ(w.ms.count, 1u);
+    std::vector<SpellRecord> spells(GX_SPELLS);
+    SpellRecord &harm = spells[EFFECT_DAMAGE - 1];
+    harm.number = EFFECT_DAMAGE;
+    harm.element = ELEMENT_MAGIC;
+    harm.delivery = DELIVERY_SELF;
+    harm.magnitude_min = harm.magnitude_max = 12;
+    harm.magnitude_level_div = 1;
+    EffectsState effects{};
+    w.ctx.spells = spells.data();
+    w.ctx.effects = &effects;
+    u32 kind = w.ms.monsters[0].kind;
+    w.ms.stats[kind].elements[3] = 1;  // weak to magic: no draw spares it
+    w.ms.kind_sounds[kind][CREATURE_SOUND_PAIN] = 71;
+    w.ms.kind_sounds[kind][CREATURE_SOUND_DEATH] = 72;
+    w.ms.monsters[0].health = 20;
+    for (i32 cast = 0; cast < 2; cast++) {
+        CombatEvents events{};
+        events.list[events.count++] = {COMBAT_EVENT_CAST, 0, EFFECT_DAMAGE | ELEMENT_MAGIC << 8 | DELIVERY_SELF << 16};
+        bool dropped = false;
+        combat_run_events(&w.ms, &w.ctx, &events, &dropped);
+    }
+    EXPECT_TRUE(w.ms.monsters[0].dead);
+    std::vector<i32> cries;
+    for (i32 s : w.sounds)
+        if (s == 71 || s == 72) cries.push_back(s);
+    EXPECT_EQ(cries, (std::vector<i32>{71, 72}));
+}
