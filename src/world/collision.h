@@ -133,6 +133,10 @@ struct CollisionHit {
     f32 normal[3];  // the face's unit normal in level space (either side)
 };
 bool collision_segment_hit(const CollisionWorld *world, const f32 start[3], const f32 end[3], CollisionHit *hit);
+// How much (0..1) of the segment from start to end lies within range of
+// centre before it leaves that sphere; 1 when it never leaves, 0 when start
+// is already outside. A flight ends at its range, not a step past it.
+f32 collision_range_fraction(const f32 start[3], const f32 end[3], const f32 centre[3], f32 range);
 // Places a movable object (angles in 2048ths). The placement follows even
 // while the object is switched off, so it comes back where its thing is.
 void collision_object_set_transform(CollisionWorld *world, i32 object, const f32 position[3], const i32 angles[3]);

@@ -506,3 +506,21 @@ bool collision_line_of_sight(const CollisionWorld *world, const f32 start[3], co
     i32 tag;
     return collision_floor_probe(world, start, end, fraction, object, &tag);
 }
+
+f32 collision_range_fraction(const f32 start[3], const f32 end[3], const f32 centre[3], f32 range)
+{
+    f32 d[3], f[3];
+    for (int k = 0; k < 3; k++) {
+        d[k] = end[k] - start[k];
+        f[k] = start[k] - centre[k];
+    }
+    f32 a = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    f32 b = 2 * (f[0] * d[0] + f[1] * d[1] + f[2] * d[2]);
+    f32 c = f[0] * f[0] + f[1] * f[1] + f[2] * f[2] - range * range;
+    if (c > 0) return 0;
+    if (a <= 0) return 1;
+    // Where |f + t d| = range going outward: the larger root of the
+    // quadratic, real because start lies inside.
+    f32 t = (-b + std::sqrt(std::max(0.0f, b * b - 4 * a * c))) / (2 * a);
+    return std::clamp(t, 0.0f, 1.0f);
+}

@@ -63,6 +63,10 @@ void missiles_step(Missile *missiles, u32 dt, const CollisionWorld *world, const
             continue;
         }
         f32 step = (f32)dt * MISSILE_SPEED;
+        f32 end[3] = {m->pos[0] + m->dir[0] * step, m->pos[1] + m->dir[1] * step, m->pos[2] + m->dir[2] * step};
+        f32 part = collision_range_fraction(m->pos, end, player, MISSILE_RANGE);
+        bool last = part < 1;
+        step *= part;
         f32 a[3] = {m->pos[0], m->pos[1] - MISSILE_RAISE, m->pos[2]};
         f32 b[3] = {a[0] + m->dir[0] * step, a[1] + m->dir[1] * step, a[2] + m->dir[2] * step};
         f32 fraction = 1;
@@ -88,7 +92,7 @@ void missiles_step(Missile *missiles, u32 dt, const CollisionWorld *world, const
             m->in_use = 0;
             continue;
         }
-        if (blocked) {
+        if (blocked || last) {
             m->in_use = 0;
             continue;
         }

@@ -211,10 +211,11 @@ void effects_missile_step(const EffectsWorld *w, EffectsState *state, SpellMissi
                           EffectMessages *messages)
 {
     f32 s = (f32)dt / 1000.0f;
-    if (m->cast.caster == CASTER_NONE) {
+    bool has_caster = m->cast.caster != CASTER_NONE;
+    f32 caster[3] = {0, 0, 0};
+    if (!has_caster) {
         m->armed = 1;
     } else {
-        f32 caster[3];
         effects_target_position(w, m->cast.caster, SPELL_RAISE, caster);
         f32 d = distance(m->pos, caster);
         if (d > MISSILE_ARMED_AT) m->armed = 1;
@@ -227,20 +228,30 @@ void effects_missile_step(const EffectsWorld *w, EffectsState *state, SpellMissi
         m->active = 0;
         return;
     }
-    bool bouncing = m->cast.spell.detonation == DETONATION_BOUNCES;
-    if (bouncing) {
+    // Every missile that is not burst at once rebounds off the level; only
+    // the bouncing kind also slows and falls as it goes.
+    bool rebounds = m->cast.spell.detonation != 0;
+    if (m->cast.spell.detonation == DETONATION_BOUNCES) {
         m->speed -= MISSILE_SLOWDOWN * s;
         m->vertical_speed += MISSILE_GRAVITY * s;
     }
     f32 next[3] = {m->pos[0] + m->dir[0] * m->speed * s, m->pos[1] + (m->dir[1] * m->speed + m->vertical_speed) * s,
                    m->pos[2] + m->dir[2] * m->speed * s};
+    // The step that would carry it out of range stops at the range and is
+    // its last.
+    bool last = false;
+    if (has_caster) {
+        f32 part = collision_range_fraction(m->pos, next, caster, MISSILE_RANGE);
+        last = part < 1;
+        for (int k = 0; k < 3; k++) next[k] = m->pos[k] + (next[k] - m->pos[k]) * part;
+    }
     f32 a[3] = {m->pos[0], m->pos[1] - MISSILE_TEST_RAISE, m->pos[2]};
     f32 b[3] = {next[0], next[1] - MISSILE_TEST_RAISE, next[2]};
     CollisionHit hit{};
     if (w->collision && collision_segment_hit(w->collision, a, b, &hit)) {
         f32 at[3];
         for (int k = 0; k < 3; k++) at[k] = m->pos[k] + (next[k] - m->pos[k]) * hit.fraction;
-        if (bouncing) {
+        if (rebounds) {
             // Back off the face on the side the missile came from.
             f32 side = (m->pos[0] - at[0]) * hit.normal[0] + (m->pos[1] - at[1]) * hit.normal[1] +
                        (m->pos[2] - at[2]) * hit.normal[2];
@@ -259,7 +270,10 @@ void effects_missile_step(const EffectsWorld *w, EffectsState *state, SpellMissi
     }
     memcpy(m->pos, next, sizeof m->pos);
     i32 t = target_near(w, m, m->pos, MISSILE_HIT_REACH);
-    if (t == TARGET_NONE) return;
+    if (t == TARGET_NONE) {
+        if (last) m->active = 0;
+        return;
+    }
     bool reflected = false;
     CastSpell cast = m->cast;
     effects_detonate(w, state, &cast, t, m->pos, m, &reflected, messages);

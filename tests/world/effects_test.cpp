@@ -448,7 +448,7 @@ TEST_F(EffectsLevel, MissileAtAWallHurtsTheMonsterBehindItAndThePlayerInTheBlast
     i32 m = monster(0, 290);  // beyond the wall, within the blast
     i32 far = monster(0, 600);
     ch.attributes[ATTR_WILLPOWER] = 5;  // resists nothing outright
-    SpellRecord fire = spell(EFFECT_DAMAGE, ELEMENT_FIRE, DELIVERY_MISSILE, 40, 1, 1);
+    SpellRecord fire = spell(EFFECT_DAMAGE, ELEMENT_FIRE, DELIVERY_MISSILE, 40, 1, 0);
     cast_ranged(fire, 600);
     for (const SpellMissile &s : st->missiles) EXPECT_FALSE(s.active);
     i32 to_monster = 0, to_player = hurt(EFFECT_MESSAGE_PLAYER_HURT);
@@ -495,14 +495,16 @@ TEST_F(EffectsLevel, ReflectingMonsterSendsTheMissileBackAtThePlayer)
     for (const SpellMissile &s : st->missiles) EXPECT_FALSE(s.active);
 }
 
-TEST_F(EffectsLevel, OnlyABouncingMissileBouncesOffAWall)
+// Only a missile that bursts on contact (detonation 0) ends at a wall; the
+// others come back off it, and only the bouncing kind (2) slows and falls.
+TEST_F(EffectsLevel, MissilesThatDoNotBurstReboundOffAWall)
 {
     level.box(-300, -300, 300, 300, 0, 310);
     build();
     struct Case {
         i32 detonation;
-        bool flies_on;
-    } cases[] = {{0, false}, {1, false}, {2, true}, {3, false}};
+        bool flies_on, slows;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}, {3, true, false}};
     for (const Case &c : cases) {
         effects_clear(st.get());
         ch.health = 100;
@@ -510,9 +512,43 @@ TEST_F(EffectsLevel, OnlyABouncingMissileBouncesOffAWall)
         cast_ranged(spell(EFFECT_DAMAGE, ELEMENT_SHOCK, DELIVERY_MISSILE, 10, 1, c.detonation), 400);
         const SpellMissile &s = st->missiles[0];
         EXPECT_EQ((bool)s.active, c.flies_on) << c.detonation;
-        if (c.flies_on) {
-            EXPECT_LT(s.dir[2], 0) << "it comes back";
-            EXPECT_LT(s.pos[2], 300);
+        EXPECT_EQ(ch.health, 100) << c.detonation << ": nothing burst near the player";
+        if (!c.flies_on) continue;
+        EXPECT_LT(s.dir[2], 0) << "it comes back";
+        EXPECT_LT(s.pos[2], 300);
+        if (c.slows) {
+            EXPECT_LT(s.speed, 900.0f);
+            EXPECT_GT(s.pos[1], -45.0f) << "it falls";
+        } else {
+            EXPECT_FLOAT_EQ(s.speed, 900.0f) << c.detonation;
+            EXPECT_NEAR(s.pos[1], -50.0f, 0.5f) << c.detonation << ": level as it left";
         }
+    }
+}
+
+// A spell missile flies 3072 units from its caster and not a step further:
+// a monster standing just past the range is never struck, whatever the
+// frame length.
+TEST_F(EffectsLevel, AMissilesLastStepStopsAtItsRange)
+{
+    build();
+    for (u32 dt : {20u, 100u}) {
+        effects_clear(st.get());
+        monsters.clear();
+        i32 m = monster(0, 3072 + 160);  // a strike reaches 150: only from a step past the range
+        SpellRecord bolt = spell(EFFECT_DAMAGE, ELEMENT_SHOCK, DELIVERY_MISSILE, 10, 1, 0);
+        ch.spell_points = 100;
+        ASSERT_EQ(effect_cast_player(&w, st.get(), &bolt, &out), 1);
+        effect_release_ranged(&w, st.get(), &out);
+        f32 farthest = 0;
+        for (u32 t = 0; t < 5000; t += dt) {
+            frame(dt);
+            for (const SpellMissile &s : st->missiles)
+                if (s.active) farthest = std::max(farthest, s.pos[2]);
+        }
+        EXPECT_LE(farthest, 3072.5f) << dt;
+        EXPECT_GT(farthest, 3000.0f) << dt;
+        EXPECT_EQ(monsters[m].health, 1000) << dt;
+        for (const SpellMissile &s : st->missiles) EXPECT_FALSE(s.active) << dt;
     }
 }

@@ -102,6 +102,29 @@ TEST(Missiles, FliesItsRangeFromThePlayerEvenWhenFollowed)
     }
 }
 
+// The step that would carry an arrow past its range ends there: a monster
+// just beyond what an arrow at the range can reach is never hit, however
+// long the frames.
+TEST(Missiles, TheLastStepStopsAtTheRange)
+{
+    for (u32 dt : {16u, 100u}) {
+        Flight f;
+        std::vector<Monster> monsters = {standing_at(0, -60, MISSILE_RANGE + MISSILE_HIT_RADIUS + 5)};
+        ASSERT_EQ(missile_fire(f.missiles, &f.shot, f.player, 0, 0, nullptr, 4), 1);
+        f32 farthest = 0;
+        u32 hits = 0;
+        for (u32 frames = 0; f.missiles[0].in_use && frames < 2000; frames++) {
+            MissileHits out{};
+            missiles_step(f.missiles, dt, nullptr, monsters.data(), 1, f.player, &f.rng, &out);
+            hits += out.count;
+            if (f.missiles[0].in_use) farthest = std::max(farthest, f.missiles[0].pos[2]);
+        }
+        EXPECT_EQ(hits, 0u) << dt;
+        EXPECT_LE(farthest, MISSILE_RANGE + 0.5f) << dt;
+        EXPECT_FALSE(f.missiles[0].in_use) << dt;
+    }
+}
+
 TEST(Missiles, WallEndsTheFlightAndTheLuckyOnesStay)
 {
     Arena arena;

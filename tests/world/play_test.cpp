@@ -768,7 +768,7 @@ TEST_F(PlayFixture, HotKeysCastThePlayersSpellsIntoTheLevel)
     SpellRecord bolt{}, haste{};
     bolt.number = 18;  // damage, by missile
     bolt.delivery = DELIVERY_MISSILE;
-    bolt.detonation = 1;
+    bolt.detonation = 0;  // it bursts on the wall
     bolt.magnitude_min = bolt.magnitude_max = 10;
     bolt.magnitude_level_div = 1;
     bolt.cost = 10;
