@@ -461,7 +461,10 @@ void effects_update(const EffectsWorld *w, EffectsState *state, u32 dt, EffectMe
             effects_target_position(w, (i32)i, 0, p);
             near = std::hypot(p[0] - b.pos[0], p[1] - b.pos[1], p[2] - b.pos[2]) <= BLAST_REACH;
         }
-        if (!near) continue;
+        // It is laid where its target stands: it waits to go off until
+        // everyone has once been clear of it, or it would burst at once.
+        if (!near) b.armed = 1;
+        if (!near || !b.armed) continue;
         b.active = 0;
         CastSpell blast = b.cast;
         blast.spell.number = EFFECT_DAMAGE;

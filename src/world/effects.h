@@ -106,6 +106,7 @@ struct DelayedBlast {
     f32 pos[3];
     u32 due;
     u8 active;
+    u8 armed;  // no one has been within reach since it was placed
 };
 
 struct Explosion {

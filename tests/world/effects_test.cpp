@@ -413,6 +413,32 @@ TEST_F(Effects, DelayedBlastWaitsForSomeoneNearAndSummonsExpire)
     EXPECT_EQ(st->summon_count, 0u);
 }
 
+// A blast laid on a target that stands still, with its caster beside it,
+// does not go off at once: it arms when both have moved clear, and goes off
+// when one of them comes back within 120 units.
+TEST_F(Effects, ADelayedBlastArmsOnlyOnceEveryoneIsClear)
+{
+    i32 m = monster(0, 60);  // near the player too
+    kinds[0].elements[3] = ELEMENT_BIT_FIRE;
+    CastSpell blast{spell(EFFECT_DELAYED_BLAST, ELEMENT_FIRE, DELIVERY_TOUCH, 30, 2), 10, 0, 0, CASTER_PLAYER};
+    effect_cast_at(&w, st.get(), &blast, m, &out);
+    for (int f = 0; f < 50; f++) frame(20);  // a second of both standing there
+    EXPECT_TRUE(st->blasts[0].active);
+    EXPECT_EQ(monsters[m].health, 1000);
+    EXPECT_EQ(ch.health, 100);
+    monsters[m].body.z = 500;  // the target walks off; the player still stands by
+    frame(20);
+    EXPECT_TRUE(st->blasts[0].active);
+    body.z = -300;  // and now the player too
+    frame(20);
+    EXPECT_TRUE(st->blasts[0].active);
+    EXPECT_EQ(monsters[m].health, 1000);
+    monsters[m].body.z = 100;  // coming back sets it off
+    frame(20);
+    EXPECT_FALSE(st->blasts[0].active);
+    EXPECT_EQ(monsters[m].health, 970);
+}
+
 // ---------------------------------------------------------- in a level
 
 struct EffectsLevel : Effects {
