@@ -55,6 +55,9 @@ static void report(PlayWorld *w, const EffectMessages *m)
 int play_cast_spell(PlayWorld *w, const SpellRecord *spell)
 {
     if (!w->character || !spell || w->dead) return 0;
+    // A spell waiting for its release holds the hand: another is neither
+    // cast nor paid for, from the book as from a hot key, until it goes.
+    if (!effects_pending(&w->effects)) return 0;
     if (w->monsters) return cast_with_monsters(w, spell, false);
     EffectsWorld e = effects_world_of(w);
     EffectMessages m{};

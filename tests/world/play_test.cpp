@@ -824,6 +824,41 @@ TEST_F(PlayFixture, HotKeysCastThePlayersSpellsIntoTheLevel)
     EXPECT_EQ(effects_pending(&world.effects), 1);
 }
 
+// The book's Cast while a spell waits for its release neither pays nor
+// loses the waiting one, as a hot key does not.
+TEST_F(PlayFixture, CastingWhileASpellWaitsIsRefused)
+{
+    TestLevelDesc &a = levels["a.kv6"];
+    a.floor(-1000, -1000, 1000, 1000, 0);
+    a.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+    Character ch;
+    player_reset_defaults(&ch);
+    ch.spell_points = ch.spell_points_max = 100;
+    SpellRecord bolt{}, other{};
+    bolt.number = 18;
+    bolt.delivery = DELIVERY_MISSILE;
+    bolt.magnitude_min = bolt.magnitude_max = 10;
+    bolt.magnitude_level_div = 1;
+    bolt.cost = 10;
+    bolt.cost_skill = -1;
+    other = bolt;
+    other.number = 9;
+    other.delivery = DELIVERY_TOUCH;
+    world.character = &ch;
+    ASSERT_TRUE(enter("a.kv6", 0, 0));
+    run(100);
+    ASSERT_EQ(play_cast_spell(&world, &bolt), 1);
+    i32 paid = ch.spell_points;
+    EXPECT_EQ(play_cast_spell(&world, &other), 0);
+    EXPECT_EQ(play_cast_spell(&world, &bolt), 0);
+    EXPECT_EQ(ch.spell_points, paid);
+    EXPECT_EQ(world.effects.pending.spell.number, 18);
+    EXPECT_TRUE(play_release_spell(&world));
+    EXPECT_EQ(play_cast_spell(&world, &other), 1);  // once it has gone
+    EXPECT_LT(ch.spell_points, paid);
+    world.character = nullptr;
+}
+
 // A mark-and-recall spell on the player asks for the map once, with or
 // without monsters in the level; other spells and casts that fail do not.
 TEST_F(PlayFixture, TheMarkAndRecallSpellAsksForItsMap)
