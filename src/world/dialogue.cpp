@@ -331,7 +331,7 @@ u32 dialogue_choose(Conversation *c, i32 i, RngState *rng, DialogueAction *out, 
         if (v) v->value = 1;
     }
 
-    u32 count = dialogue_parse_actions(talktable_cell(t, row, COL_ACTIONS), c->codes, out, capacity);
+    u32 count = dialogue_parse_actions(talktable_cell(t, row, COL_ACTIONS), c->codes, out, capacity, c->source);
     for (u32 k = 0; k < count; k++)
         if (out[k].kind == DLG_ACT_KILL) c->kill = 1;
 

@@ -99,6 +99,7 @@ struct Conversation {
     i32 history_count;
     i32 history_newest;
     u8 kill;  // a chosen reply carried a KILL
+    const char *source;  // the text table's file name for warnings; null: none
 };
 
 typedef i32 DialogueStart;
@@ -130,7 +131,11 @@ bool dialogue_condition(const Conversation *c, const char *text);
 // table (-1 each when none).
 void dialogue_find_talk_files(const char *const *names, u32 count, const char *speaker, u8 female, i32 *text_index,
                               i32 *table_index);
-u32 dialogue_parse_actions(const char *text, const CreatureCodes *codes, DialogueAction *out, u32 capacity);
+// A reply's actions, at most capacity. An action whose number does not fit
+// 32 bits is left out with a warning naming source (the talk file; null:
+// none).
+u32 dialogue_parse_actions(const char *text, const CreatureCodes *codes, DialogueAction *out, u32 capacity,
+                           const char *source);
 // Opens the talk; speaker_id 0 reads and writes globals only.
 DialogueStart dialogue_start(Conversation *c, StoryVars *vars, const CreatureCodes *codes, const TalkTable *control,
                              const TalkTable *text, i32 speaker_id, i32 creature_code, RngState *rng, char *reply,

@@ -1,9 +1,10 @@
 // The parts of the conversation engine around the talk itself: the actions
 // a reply carries, finding a speaker's talk files, and the story flags that
 // follow from the player's inventory.
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
+#include "core/log.h"
 #include "core/strings.h"
 #include "world/dialogue.h"
 
@@ -12,15 +13,35 @@ static bool is_word_char(char ch)
     return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
 }
 
+static bool is_separator(char ch)
+{
+    return ch == '_' || ((u8)ch <= ' ' && ch != 0);
+}
+
+static bool is_and(const char *p)
+{
+    return ascii_ncasecmp(p, "and", 3) == 0 && !is_word_char(p[3]);
+}
+
+// Where the next action begins: past blanks, underscores and any "AND"
+// that stands before it (a text may begin with one, or hold two in a row).
+static const char *action_start(const char *p)
+{
+    for (;;) {
+        while (is_separator(*p)) p++;
+        if (!is_and(p)) return p;
+        p += 3;
+    }
+}
+
 // The end of the action that starts at p: the next "AND" standing as a
-// whole word, so that COMMAND and MONSTERWANDER are never cut.
+// whole word (underscores around it count as separators, as in
+// KILL_AND_TAKE_3), so that COMMAND and MONSTERWANDER are never cut.
 static const char *action_end(const char *p, const char **next)
 {
     for (const char *q = p; *q; q++) {
-        if (ascii_ncasecmp(q, "and", 3) != 0) continue;
         if (q > p && is_word_char(q[-1])) continue;
-        if (is_word_char(q[3])) continue;
-        if (q == p) continue;  // an action never begins with its separator
+        if (!is_and(q)) continue;
         *next = q + 3;
         return q;
     }
@@ -62,44 +83,58 @@ static const ActionKeyword KEYWORDS[] = {
     {"TELEPORT", DLG_ACT_TELEPORT, -1, false},
 };
 
-i32 creature_code_index(const CreatureCodes *codes, const char *text)
+// The code that text (up to end) starts with.
+static i32 code_before(const CreatureCodes *codes, const char *text, const char *end)
 {
     if (!codes || !text) return -1;
+    u64 room = (u64)(end - text);
     for (u32 k = 0; k < STORY_CREATURE_CODES; k++) {
         const char *code = codes->codes[k];
-        if (code[0] && ascii_ncasecmp(code, text, strlen(code)) == 0) return (i32)k;
+        u64 n = strlen(code);
+        if (n && n <= room && ascii_ncasecmp(code, text, n) == 0) return (i32)k;
     }
     return -1;
 }
 
-static bool is_separator(char ch)
+i32 creature_code_index(const CreatureCodes *codes, const char *text)
 {
-    return ch == '_' || ((u8)ch <= ' ' && ch != 0);
+    return text ? code_before(codes, text, text + strlen(text)) : -1;
 }
 
-// The next number before end, after separators; false when none stands there.
-static bool next_number(const char **p, const char *end, i32 *out)
+typedef i32 NumberRead;
+enum : NumberRead { NUMBER_NONE = 0, NUMBER_READ = 1, NUMBER_TOO_BIG = 2 };
+
+// The next number before end, after separators. A number that does not fit
+// 32 bits is no number the game could mean.
+static NumberRead next_number(const char **p, const char *end, i32 *out)
 {
     const char *q = *p;
     while (q < end && is_separator(*q)) q++;
     if (q >= end || !((*q >= '0' && *q <= '9') || (*q == '-' && q + 1 < end && q[1] >= '0' && q[1] <= '9')))
-        return false;
-    char buf[16];
-    u32 n = 0;
-    if (*q == '-') buf[n++] = *q++;
-    while (q < end && *q >= '0' && *q <= '9') {
-        if (n + 1 < sizeof buf) buf[n++] = *q;
-        q++;
+        return NUMBER_NONE;
+    bool negative = *q == '-';
+    if (negative) q++;
+    i64 v = 0;
+    bool too_big = false;
+    for (; q < end && *q >= '0' && *q <= '9'; q++) {
+        v = v * 10 + (*q - '0');
+        if (v > (i64)INT32_MAX + 1) {
+            too_big = true;
+            v = (i64)INT32_MAX + 1;
+        }
     }
-    buf[n] = 0;
-    *out = atoi(buf);
+    if (negative) v = -v;
     *p = q;
-    return true;
+    if (too_big || v > INT32_MAX || v < INT32_MIN) return NUMBER_TOO_BIG;
+    *out = (i32)v;
+    return NUMBER_READ;
 }
 
-static bool parse_one(const char *p, const char *end, const CreatureCodes *codes, DialogueAction *a)
+// One action from p to end; false when it gives none. *too_big is set for
+// an action refused over a number that does not fit.
+static bool parse_one(const char *p, const char *end, const CreatureCodes *codes, DialogueAction *a, bool *too_big)
 {
-    while (p < end && (u8)*p <= ' ') p++;
+    *too_big = false;
     char word[DIALOGUE_KEYWORD_MAX + 1];
     u32 n = 0;
     while (p < end && !is_separator(*p) && n < DIALOGUE_KEYWORD_MAX) word[n++] = *p++;
@@ -119,31 +154,38 @@ static bool parse_one(const char *p, const char *end, const CreatureCodes *codes
         a->arg = a->value = k->state;
         return true;
     }
+    i32 v = 0;
+    NumberRead r;
     if (k->coded) {
         while (p < end && is_separator(*p)) p++;
-        a->creature = a->arg = creature_code_index(codes, p);
+        a->creature = a->arg = code_before(codes, p, end);
         while (p < end && !is_separator(*p)) p++;
-        i32 v = 0;
-        if (next_number(&p, end, &v)) a->value = v;
-        return true;
+        if ((r = next_number(&p, end, &v)) == NUMBER_READ) a->value = v;
+        *too_big = r == NUMBER_TOO_BIG;
+        return !*too_big;
     }
     if (k->kind == DLG_ACT_MONSTERRALLY) a->arg = DLG_RALLY_COUNT;
-    i32 v = 0;
-    if (next_number(&p, end, &v)) {
+    if ((r = next_number(&p, end, &v)) == NUMBER_READ) {
         a->arg = v;
-        if (next_number(&p, end, &v)) a->value = v;
+        if ((r = next_number(&p, end, &v)) == NUMBER_READ) a->value = v;
     }
-    return true;
+    *too_big = r == NUMBER_TOO_BIG;
+    return !*too_big;
 }
 
-u32 dialogue_parse_actions(const char *text, const CreatureCodes *codes, DialogueAction *out, u32 capacity)
+u32 dialogue_parse_actions(const char *text, const CreatureCodes *codes, DialogueAction *out, u32 capacity,
+                           const char *source)
 {
     u32 count = 0;
-    for (const char *p = text; p && *p && count < capacity;) {
+    for (const char *p = text ? action_start(text) : nullptr; p && *p && count < capacity;) {
         const char *next = nullptr;
         const char *end = action_end(p, &next);
-        if (parse_one(p, end, codes, &out[count])) count++;
-        p = next;
+        bool too_big = false;
+        if (parse_one(p, end, codes, &out[count], &too_big)) count++;
+        if (too_big)
+            log_message(LOG_WARN, "%s: a number in the action \"%.*s\" does not fit; the action is left out",
+                        source && source[0] ? source : "talk", (int)(end - p), p);
+        p = next ? action_start(next) : nullptr;
     }
     return count;
 }

@@ -70,10 +70,11 @@ bool talk_speaker_find(const TalkCodes *codes, const char *talk_code, i32 creatu
 }
 
 Status talk_load_tables(KvaArchive *archive, const char *speaker, u8 female, Arena *arena, TalkTable *control,
-                        TalkTable *text)
+                        TalkTable *text, const char **text_name)
 {
     *control = TalkTable{};
     *text = TalkTable{};
+    if (text_name) *text_name = nullptr;
     if (!archive) return STATUS_NOT_FOUND;
     std::vector<const char *> names(archive->entry_count);
     for (u32 i = 0; i < archive->entry_count; i++) names[i] = archive->entries[i].name;
@@ -93,6 +94,7 @@ Status talk_load_tables(KvaArchive *archive, const char *speaker, u8 female, Are
             return st;
         }
     }
+    if (text_name) *text_name = archive->entries[text_at].name;
     return STATUS_OK;
 }
 
@@ -109,7 +111,8 @@ DialogueStart talk_session_start(TalkSession *s, KvaArchive *archive, StoryVars 
     talk_session_end(s);
     if (reply && reply_size) reply[0] = 0;
     arena_init(&s->arena, 0);
-    if (talk_load_tables(archive, speaker->name, female, &s->arena, &s->control, &s->text) != STATUS_OK) {
+    const char *text_name = nullptr;
+    if (talk_load_tables(archive, speaker->name, female, &s->arena, &s->control, &s->text, &text_name) != STATUS_OK) {
         talk_session_end(s);
         return DIALOGUE_NOTHING;
     }
@@ -119,6 +122,7 @@ DialogueStart talk_session_start(TalkSession *s, KvaArchive *archive, StoryVars 
         talk_session_end(s);
         return r;
     }
+    s->conversation.source = text_name;
     s->open = 1;
     s->speaker = *speaker;
     return r;

@@ -49,10 +49,11 @@ void talk_codes_stage_variants(TalkCodes *codes, const char *const *names, u32 c
 // kind's. False when the thing has no one to speak for it.
 bool talk_speaker_find(const TalkCodes *codes, const char *talk_code, i32 creature, u32 stage, TalkSpeaker *out);
 
-// The speaker's control and text tables from the archive, into the arena:
+// The speaker's control and text tables from the archive, into the arena,
+// and the text table's file name (the archive's; null: not wanted):
 // STATUS_NOT_FOUND when either file is missing.
 Status talk_load_tables(KvaArchive *archive, const char *speaker, u8 female, Arena *arena, TalkTable *control,
-                        TalkTable *text);
+                        TalkTable *text, const char **text_name);
 
 // A conversation under way with its tables: what the dialogue screen shows
 // and answers. Its arena holds both tables.

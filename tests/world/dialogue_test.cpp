@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/strings.h"
 #include "fs/vfs.h"
 #include "gamedata/creatures.h"
 #include "gamedata/kva.h"
@@ -111,7 +114,7 @@ TEST(DialogueActions, SplitAtTheWordAndParseArguments)
     };
     for (const Case &c : cases) {
         DialogueAction out[8];
-        u32 n = dialogue_parse_actions(c.text, &CODES, out, 8);
+        u32 n = dialogue_parse_actions(c.text, &CODES, out, 8, nullptr);
         ASSERT_EQ(n, c.actions.size()) << c.text;
         for (u32 i = 0; i < n; i++) {
             EXPECT_EQ(out[i].kind, c.actions[i].kind) << c.text << " #" << i;
@@ -121,9 +124,48 @@ TEST(DialogueActions, SplitAtTheWordAndParseArguments)
         }
     }
     DialogueAction two[2];
-    EXPECT_EQ(dialogue_parse_actions("KILL AND KILL AND KILL", &CODES, two, 2), 2u);
-    EXPECT_EQ(dialogue_parse_actions("SUMMON_sk_2", nullptr, two, 2), 1u);
+    EXPECT_EQ(dialogue_parse_actions("KILL AND KILL AND KILL", &CODES, two, 2, nullptr), 2u);
+    EXPECT_EQ(dialogue_parse_actions("SUMMON_sk_2", nullptr, two, 2, nullptr), 1u);
     EXPECT_EQ(two[0].creature, -1);  // no codes known
+}
+
+// Separators in odd places lose no action, a creature code is never read
+// out of the next action's "AND", and a number too big for 32 bits refuses
+// its action with a warning that names the talk file.
+TEST(DialogueActions, OddSeparatorsCodesAtTheEndAndNumbersThatDoNotFit)
+{
+    CreatureCodes codes = CODES;
+    snprintf(codes.codes[3], sizeof codes.codes[3], "an");
+    struct Case {
+        const char *text;
+        std::vector<DialogueAction> actions;
+        bool warned;
+    } cases[] = {
+        {"KILL_AND_TAKE_3", {{DLG_ACT_KILL, 0, 0, -1}, {DLG_ACT_TAKE, 3, 0, -1}}, false},
+        {"AND KILL", {{DLG_ACT_KILL, 0, 0, -1}}, false},
+        {"KILL AND AND DROP_2 AND", {{DLG_ACT_KILL, 0, 0, -1}, {DLG_ACT_DROP, 2, 0, -1}}, false},
+        {"SUMMON AND KILL", {{DLG_ACT_SUMMON, -1, 0, -1}, {DLG_ACT_KILL, 0, 0, -1}}, false},
+        {"SUMMON_an_1", {{DLG_ACT_SUMMON, 3, 1, 3}}, false},
+        {"SUMMON_sk_99999999999", {}, true},
+        {"TAKE_32_99999999999999999999 AND KILL", {{DLG_ACT_KILL, 0, 0, -1}}, true},
+        {"TELEPORT_2147483648", {}, true},
+        {"TELEPORT_2147483647 AND TELEPORT_-2147483648",
+         {{DLG_ACT_TELEPORT, INT32_MAX, 0, -1}, {DLG_ACT_TELEPORT, INT32_MIN, 0, -1}}, false},
+    };
+    for (const Case &c : cases) {
+        DialogueAction out[8];
+        testing::internal::CaptureStderr();
+        u32 n = dialogue_parse_actions(c.text, &codes, out, 8, "kepM.txt");
+        std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(n, c.actions.size()) << c.text;
+        for (u32 i = 0; i < n; i++) {
+            EXPECT_EQ(out[i].kind, c.actions[i].kind) << c.text << " #" << i;
+            EXPECT_EQ(out[i].arg, c.actions[i].arg) << c.text << " #" << i;
+            EXPECT_EQ(out[i].value, c.actions[i].value) << c.text << " #" << i;
+            EXPECT_EQ(out[i].creature, c.actions[i].creature) << c.text << " #" << i;
+        }
+        EXPECT_EQ(err.find("kepM.txt") != std::string::npos, c.warned) << c.text << ": " << err;
+    }
 }
 
 TEST(DialogueTalkFiles, SpeakerPrefixFourthCharacterAndSex)
@@ -304,6 +346,8 @@ struct DemoTalk : ::testing::Test {
         if (r == DIALOGUE_ONE_LINE) transcript.push_back(std::string(who.name) + " says: " + reply);
         if (r != DIALOGUE_OPEN) return;
         Conversation *c = &session.conversation;
+        // Warnings about its actions name the file the lines came from.
+        EXPECT_TRUE(c->source && ascii_ncasecmp(c->source, who.name, strlen(who.name)) == 0) << who.name;
         transcript.push_back(std::string(who.name) + ": " + dialogue_node_text(c));
         for (i32 pick : script) {
             std::string offered = "  (";
