@@ -127,8 +127,8 @@ static bool player_dead(const MonsterSystem *ms)
 
 void combat_swing_motion_add(MonsterSystem *ms, f32 dx, f32 dy)
 {
-    ms->motion[ms->motion_index][0] += dx;
-    ms->motion[ms->motion_index][1] += dy;
+    ms->motion[ms->motion_index].dx += dx;
+    ms->motion[ms->motion_index].dy += dy;
 }
 
 static i32 attribute_of(const MonsterContext *ctx, u32 a)
@@ -136,16 +136,17 @@ static i32 attribute_of(const MonsterContext *ctx, u32 a)
     return ctx->character ? with_bonus(ctx->character, a) : 10;
 }
 
-void combat_queue_swing(MonsterSystem *ms, const MonsterContext *ctx, const SwingSector *row, i32 kind)
+bool combat_queue_swing(MonsterSystem *ms, const MonsterContext *ctx, const SwingSector *row, i32 kind)
 {
-    if (!ctx->catalog || !ctx->catalog->tables || kind < 0 || kind >= SWING_WEAPON_KINDS) return;
+    if (!ctx->catalog || !ctx->catalog->tables || kind < 0 || kind >= SWING_WEAPON_KINDS) return false;
     const WeaponKindRecord *rec = &ctx->catalog->tables->weapon_kinds[kind];
     i32 skill = ctx->character && rec->skill >= 0 && rec->skill <= 20 ? ctx->character->skills[rec->skill] : 0;
     i32 power = weapon_swing_duration(row->swing_state, rec->swing_weight, skill, attribute_of(ctx, ATTR_STRENGTH),
                                       attribute_of(ctx, ATTR_SPEED));
-    if (!swing_queue(&ms->swing, row->swing_state, power)) return;
+    if (!swing_queue(&ms->swing, row->swing_state, power)) return false;
     ms->swing_sector = *row;
     combat_play(ctx, SWING_SOUNDS[kind], 0, nullptr);
+    return true;
 }
 
 void combat_punch_start(MonsterSystem *ms, const MonsterContext *ctx, const SwingSector *row)

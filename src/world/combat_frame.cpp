@@ -131,6 +131,37 @@ static void arrows_land(MonsterSystem *ms, const MonsterContext *ctx, u32 dt, Co
     }
 }
 
+// The motion gathered in the last MOTION_WINDOW_MS, the current slot's
+// included (its motion arrived by now).
+static void motion_recent(MonsterSystem *ms, u32 now, f32 *dx, f32 *dy)
+{
+    ms->motion[ms->motion_index].time = now;
+    *dx = *dy = 0;
+    for (const MotionSlot &s : ms->motion) {
+        if (now - s.time >= MOTION_WINDOW_MS) continue;
+        *dx += s.dx;
+        *dy += s.dy;
+    }
+}
+
+static void motion_clear(MonsterSystem *ms, u32 now)
+{
+    memset(ms->motion, 0, sizeof ms->motion);
+    ms->motion[ms->motion_index] = MotionSlot{0, 0, now, now};
+}
+
+// The current slot is stamped with this frame's time; once it spans
+// MOTION_SLOT_MS the next one opens, so very fast frames share a slot and
+// the ring always holds the whole window.
+static void motion_next_slot(MonsterSystem *ms, u32 now)
+{
+    MotionSlot *s = &ms->motion[ms->motion_index];
+    s->time = now;
+    if (now - s->opened < MOTION_SLOT_MS) return;
+    ms->motion_index = (ms->motion_index + 1) % MOTION_SLOTS;
+    ms->motion[ms->motion_index] = MotionSlot{0, 0, now, now};
+}
+
 static void punch_step(MonsterSystem *ms, const MonsterContext *ctx, CombatEvents *events)
 {
     if (!ms->punch_active) return;
@@ -171,23 +202,25 @@ bool combat_frame(MonsterSystem *ms, const MonsterContext *ctx, bool attack_held
         bool ready = armed ? swing_is_idle(&ms->swing) && !ms->swing.missile && ctx->weapon_swing == 0
                            : !ms->punch_active;
         if (ready) {
-            f32 dx = 0, dy = 0;
-            for (u32 i = 0; i < MOTION_RING; i++) {
-                dx += ms->motion[i][0];
-                dy += ms->motion[i][1];
-            }
+            f32 dx, dy;
+            motion_recent(ms, ctx->now, &dx, &dy);
             SwingSector row;
+            bool started = false;
             if (combat_swing_sector(dx, dy, &row)) {
-                if (armed)
-                    combat_queue_swing(ms, ctx, &row, base);
-                else
+                if (armed) {
+                    started = combat_queue_swing(ms, ctx, &row, base);
+                } else {
                     combat_punch_start(ms, ctx, &row);
+                    started = true;
+                }
             }
-            memset(ms->motion, 0, sizeof ms->motion);
+            // Motion that did not yet make a swing stays until it is older
+            // than the window, so a hand moving at any speed the window
+            // allows swings at any frame rate; a swing uses it up.
+            if (started) motion_clear(ms, ctx->now);
         }
     }
-    ms->motion_index = (ms->motion_index + 1) & (MOTION_RING - 1);
-    ms->motion[ms->motion_index][0] = ms->motion[ms->motion_index][1] = 0;
+    motion_next_slot(ms, ctx->now);
 
     f32 pos[3];
     combat_player_position(ctx, pos);

@@ -22,5 +22,5 @@ i32 combat_hurt_cry(RngState *rng, bool female);
 MonsterAiInput combat_ai_input(const MonsterSystem *ms, const MonsterContext *ctx);
 void combat_kill_message(const MonsterSystem *ms, const MonsterContext *ctx, i32 monster);
 void combat_strike(MonsterSystem *ms, const MonsterContext *ctx, CombatEvents *events);
-void combat_queue_swing(MonsterSystem *ms, const MonsterContext *ctx, const SwingSector *row, i32 kind);
+bool combat_queue_swing(MonsterSystem *ms, const MonsterContext *ctx, const SwingSector *row, i32 kind);
 void combat_punch_start(MonsterSystem *ms, const MonsterContext *ctx, const SwingSector *row);

@@ -34,7 +34,12 @@ constexpr u32 MONSTER_OWNER = 0x1000000u;  // sound owner of monster n: MONSTER_
 constexpr u32 BLOOD_SLOTS = 16;
 constexpr u32 STUCK_ARROWS_MAX = 64;
 constexpr u32 COMBAT_LIST_MAX = 64;
-constexpr u32 MOTION_RING = 8;
+// The mouse motion a swing is chosen from is that of the last
+// MOTION_WINDOW_MS of game time (eight frames at 60 a second), kept in
+// slots of at least MOTION_SLOT_MS each so that any frame rate fits.
+constexpr u32 MOTION_WINDOW_MS = 133;
+constexpr u32 MOTION_SLOT_MS = 4;
+constexpr u32 MOTION_SLOTS = 64;
 constexpr u32 MONSTER_IMAGE_FRAME_MS = 71;
 constexpr u32 DEATH_VIDEO_DELAY_MS = 2000;
 constexpr i32 MONSTER_SIGHT_DEFAULT = 1500;
@@ -182,6 +187,12 @@ struct MonsterContext {
     MonsterHooks hooks;
 };
 
+// The mouse motion gathered from `opened` to `time` (game ms).
+struct MotionSlot {
+    f32 dx, dy;
+    u32 opened, time;
+};
+
 struct MonsterSystem {
     CreatureTable table;
     CreatureStats stats[GX_CREATURE_KINDS];
@@ -203,7 +214,7 @@ struct MonsterSystem {
     RenderSprite *sprites;
     u32 sprite_count, sprite_capacity;
 
-    f32 motion[MOTION_RING][2];
+    MotionSlot motion[MOTION_SLOTS];
     u32 motion_index;
     SwingState swing;
     SwingSector swing_sector;

@@ -77,6 +77,52 @@ static bool fight_with_sword(MonsterWorld &w, u32 frames)
     return w.ms.monsters[0].removed;
 }
 
+// A hand moving down steadily over `span` ms while the attack control is
+// held, at `fps` frames a second, in whole pixels as the mouse reports
+// them; whether a swing (or, bare-handed, a punch) started, and when.
+struct MotionRun {
+    bool started;
+    u32 at_ms;
+};
+
+static MotionRun move_hand(u32 fps, bool armed, u32 span, i32 pixels)
+{
+    MonsterWorld w;
+    w.geometry.box(-2000, 0, -2000, 2000, 16, 2000);
+    const f32 at[3] = {0, 0, 0};
+    w.start(at, 0);
+    if (armed) w.wield("2");
+    for (u32 f = 0; f < 500 && !swing_is_idle(&w.ms.swing); f++) w.frame();  // the weapon is ready
+    size_t sounds = w.sounds.size();
+    i32 moved = 0;
+    for (u32 k = 1; k * 1000 / fps <= span + 200; k++) {
+        u32 t = k * 1000 / fps, dt = t - (k - 1) * 1000 / fps;
+        i32 goal = (i32)((i64)pixels * (t < span ? t : span) / span);
+        combat_swing_motion_add(&w.ms, 0, (f32)(goal - moved));
+        moved = goal;
+        w.frame(true, dt);
+        if (w.sounds.size() > sounds) return {true, t};  // the swing's or the punch's sound
+    }
+    return {false, 0};
+}
+
+// The motion a swing is chosen from is that of the last 133 ms whatever
+// the frame rate: a hand moving 100 pixels within that time swings once the
+// motion is done, a slower one never does.
+TEST(MonsterWorld, AMotionSwingsAlikeAtEveryFrameRate)
+{
+    for (u32 fps : {30u, 60u, 144u, 240u}) {
+        for (bool armed : {true, false}) {
+            MotionRun quick = move_hand(fps, armed, 133, 100);
+            EXPECT_TRUE(quick.started) << fps << " fps, armed " << armed;
+            EXPECT_GE(quick.at_ms, 125u) << fps << " fps, armed " << armed << ": not before the hand moved";
+            EXPECT_LE(quick.at_ms, 133u + 1000 / fps) << fps << " fps, armed " << armed;
+            EXPECT_TRUE(move_hand(fps, armed, 100, 120).started) << fps << " fps, armed " << armed;
+            EXPECT_FALSE(move_hand(fps, armed, 300, 100).started) << fps << " fps, armed " << armed;
+        }
+    }
+}
+
 TEST(MonsterWorld, KilledBySwordItLeavesItsLoot)
 {
     MonsterWorld w;
