@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "core/log.h"
 #include "render/scene.h"
@@ -375,31 +377,46 @@ TEST_F(RendererFixture, ManyLightsUseTheFirst256AndWarnOnce)
     scene_unload(&scene);
 }
 
-// The demo's open-air level, read from the demo installation as the game
-// reads it, in both looks from its start position: sky above, grass below,
-// and in the classic look every pixel doubled.
+// A level of the demo installation, read as the game reads it.
+struct DemoScene {
+    Vfs vfs;
+    ResourceManager *res = nullptr;
+    Arena arena;
+    LevelsTxt list{};
+    RenderSettings settings;
+    LevelScene scene{};
+    DemoScene() { vfs_init(&vfs), arena_init(&arena, 0), render_settings_default(&settings); }
+    ~DemoScene()
+    {
+        scene_unload(&scene);
+        arena_free(&arena);
+        if (res) res_manager_free(res);
+        vfs_free(&vfs);
+    }
+    void load(const char *file)
+    {
+        ASSERT_EQ(vfs_mount_dir(&vfs, VM_DEMO_DIR), STATUS_OK);
+        ASSERT_EQ(res_manager_create(&vfs, &res), STATUS_OK);
+        u8 *text = nullptr;
+        u64 length = 0;
+        ASSERT_EQ(vfs_read_all(&vfs, "GAMEDATA/LEVELS.TXT", &arena, &text, &length), STATUS_OK);
+        ASSERT_EQ(levels_txt_parse((const char *)text, length, &arena, &list), STATUS_OK);
+        const LevelsTxtEntry *entry = nullptr;
+        for (u32 i = 0; i < list.count; i++)
+            if (strcmp(list.entries[i].file, file) == 0) entry = &list.entries[i];
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(scene_load_level(&scene, res, &vfs, entry->file, entry, 0, &settings, nullptr, 0), STATUS_OK);
+    }
+};
+
+// The demo's open-air level in both looks from its start position: sky
+// above, grass below, and in the classic look every pixel doubled.
 TEST_F(RendererFixture, DemoLevelInBothLooks)
 {
-    Vfs vfs;
-    vfs_init(&vfs);
-    ASSERT_EQ(vfs_mount_dir(&vfs, VM_DEMO_DIR), STATUS_OK);
-    ResourceManager *res = nullptr;
-    ASSERT_EQ(res_manager_create(&vfs, &res), STATUS_OK);
-    Arena arena;
-    arena_init(&arena, 0);
-    u8 *text = nullptr;
-    u64 length = 0;
-    LevelsTxt list{};
-    ASSERT_EQ(vfs_read_all(&vfs, "GAMEDATA/LEVELS.TXT", &arena, &text, &length), STATUS_OK);
-    ASSERT_EQ(levels_txt_parse((const char *)text, length, &arena, &list), STATUS_OK);
-    const LevelsTxtEntry *entry = nullptr;
-    for (u32 i = 0; i < list.count; i++)
-        if (strcmp(list.entries[i].file, "l1shore.kv6") == 0) entry = &list.entries[i];
-    ASSERT_NE(entry, nullptr);
-    RenderSettings settings;
-    render_settings_default(&settings);
-    LevelScene scene{};
-    ASSERT_EQ(scene_load_level(&scene, res, &vfs, entry->file, entry, 0, &settings, nullptr, 0), STATUS_OK);
+    DemoScene demo;
+    ASSERT_NO_FATAL_FAILURE(demo.load("l1shore.kv6"));
+    LevelScene &scene = demo.scene;
+    RenderSettings &settings = demo.settings;
     EXPECT_EQ(scene.has_water, 1);
     EXPECT_GT(scene.renderer->level_sprite_count, 0u);
     EXPECT_GT(scene.renderer->light_count, 1);
@@ -422,10 +439,53 @@ TEST_F(RendererFixture, DemoLevelInBothLooks)
         else
             EXPECT_GT(split, 0);  // the enhanced look has full-resolution detail
     }
-    scene_unload(&scene);
-    arena_free(&arena);
-    res_manager_free(res);
-    vfs_free(&vfs);
+}
+
+// The lodge's keeper, the one person to talk to, is drawn with the default
+// settings in both looks, standing on the floor where his flat is: hiding
+// his picture changes the pixels from his head down to his feet, and none
+// below them.
+TEST_F(RendererFixture, DemoKeeperIsDrawnStandingWhereHeIs)
+{
+    DemoScene demo;
+    ASSERT_NO_FATAL_FAILURE(demo.load("l1lodge.kv6"));
+    Renderer *r = demo.scene.renderer;
+    const LevelFile &level = demo.scene.level;
+    LevelSprite *keeper = nullptr;
+    for (u32 i = 0; i < r->level_sprite_count; i++) {
+        const char *image = level.flats[r->level_sprites[i].flat_index].image_name;
+        if (image && strcmp(image, "keeper") == 0) keeper = &r->level_sprites[i];
+    }
+    ASSERT_NE(keeper, nullptr);
+    const i32 *feet = level.flats[keeper->flat_index].pos;
+    // A standing player's eye, 200 units in front of him, looking at him.
+    Camera camera{(f32)feet[0], (f32)feet[1] - 72, (f32)feet[2] - 200, 0, 0, 0.9272935f};
+    // The floor under his feet on the screen (y grows downward).
+    f32 half_tan = tanf(camera.fov * 0.5f);
+    int feet_row = (int)(TEST_H / 2 + 72.0f / 200.0f / half_tan * TEST_H / 2);
+    for (u8 classic : {0, 1}) {
+        SCOPED_TRACE(classic ? "classic" : "enhanced");
+        demo.settings.classic = classic;
+        std::vector<u32> shown, hidden;
+        for (u8 hide : {0, 1}) {
+            keeper->hidden = hide;
+            render_draw_view_full(r, &camera, &demo.settings, TEST_W, TEST_H, 1.0);
+            std::vector<u32> &out = hide ? hidden : shown;
+            for (int y = 0; y < TEST_H; y++)
+                for (int x = 0; x < TEST_W; x++) out.push_back(pixel(x, y));
+        }
+        int changed = 0, lowest = -1, highest = TEST_H;
+        for (int y = 0; y < TEST_H; y++)
+            for (int x = 0; x < TEST_W; x++) {
+                if (shown[(size_t)y * TEST_W + x] == hidden[(size_t)y * TEST_W + x]) continue;
+                changed++;
+                lowest = std::max(lowest, y);
+                highest = std::min(highest, y);
+            }
+        EXPECT_GT(changed, TEST_W * TEST_H / 50);
+        EXPECT_NEAR(lowest, feet_row, 6) << "his feet are on the floor";
+        EXPECT_LT(highest, TEST_H / 2) << "he stands taller than the eye";
+    }
 }
 
 // The layout's 640x480 space inside the window's centred 4:3 area, in GL's

@@ -40,6 +40,7 @@ enum DemoPattern {
     PATTERN_FLAME,
     PATTERN_CLEAR,
     PATTERN_ORB,  // a glowing ball that swells frame by frame
+    PATTERN_PERSON,  // a robed figure on a see-through ground, one arm swaying
 };
 
 struct DemoTexture {
@@ -50,6 +51,7 @@ struct DemoTexture {
     DemoPattern pattern;
     u16 encoding;  // 0 raw rows, 4 or 6 row table
     u16 rate;      // sprites: animation rate
+    i16 scale = 0;  // 1/256; 1..255 stands the picture on its flat's point
 };
 
 static const DemoTexture DEMO_TEXTURES[] = {
@@ -65,7 +67,10 @@ static const DemoTexture DEMO_TEXTURES[] = {
     {"torch.kvi", 16, 32, 2, 8, 9, PATTERN_FLAME, 4, 4},
     {"start.kvi", 8, 8, 1, 0, 0, PATTERN_CLEAR, 0, 0},  // the start marker's picture: see-through
     {"monster1.kvi", 8, 8, 1, 0, 0, PATTERN_CLEAR, 0, 0},  // a spawn point's: see-through
-    {"keeper.kvi", 24, 48, 1, 13, 14, PATTERN_PLANKS, 4, 0},
+    // The keeper: an animated picture (still flats are not drawn by
+    // default), at half size (a little taller than the player's eye), and
+    // scaled below 1 so that he stands on his feet.
+    {"keeper.kvi", 56, 168, 2, 14, 2, PATTERN_PERSON, 4, 700, 128},
     // Spells in flight and their explosions by element (fire, cold,
     // poison, shock, magic), and the sparkle of a spell on oneself.
     {"spel00.kvi", 32, 32, 2, 8, 9, PATTERN_ORB, 4, 4},
@@ -128,6 +133,30 @@ static u8 texel(const DemoTexture &t, u32 x, u32 y, u32 frame)
         if (d2 > radius * radius) return 0;
         return d2 * 4 < radius * radius ? shade(t.ramp2, 14) : shade(t.ramp, 12 - (i32)(d2 * 6 / (radius * radius + 1)));
     }
+    case PATTERN_PERSON: {
+        // Head and face (ramp2), a hood, a robe widening to the hem with a
+        // belt, and an arm held out a little further in the second frame.
+        i32 w = (i32)t.width, cx = w / 2, X = (i32)x, Y = (i32)y, dx = X - cx;
+        i32 hy = 20, r = 11;
+        if (dx * dx + (Y - hy) * (Y - hy) <= r * r) {
+            if (Y == hy - 2 && (dx == -4 || dx == 4)) return shade(12, 1);  // eyes
+            if (Y >= hy + 4 && abs(dx) <= 5) return shade(15, 10);          // beard
+            return shade(t.ramp2, 9 + (dx < 0 ? 1 : 0));
+        }
+        if (Y < hy - r + 4 && Y >= 4 && abs(dx) <= r + 2 && dx * dx + (Y - hy) * (Y - hy) <= (r + 3) * (r + 3))
+            return shade(t.ramp, 6);  // the hood
+        i32 top = 34;
+        if (Y < top) return 0;
+        i32 half = 10 + (Y - top) * (w / 2 - 12) / ((i32)t.height - top);
+        if (abs(dx) <= half) {
+            if (Y >= 78 && Y < 83) return shade(9, 8);  // the belt
+            return shade(t.ramp, 7 + (abs(dx) < half / 2 ? 2 : 0) - (dx > half / 2 ? 2 : 0) + noise - 1);
+        }
+        i32 reach = frame ? 5 : 2;  // the right arm
+        if (Y >= top + 4 && Y < top + 40 + (i32)frame * 6 && dx > half && dx <= half + reach + 3)
+            return shade(t.ramp, 5);
+        return 0;
+    }
     case PATTERN_FLAME: {
         i32 cx = (i32)t.width / 2;
         i32 dx = abs((i32)x - cx);
@@ -163,7 +192,8 @@ static DemoKviImage texture_image(const DemoTexture &t)
     img.rate = t.rate;
     img.encoding = t.encoding;
     if (t.pattern == PATTERN_FLAME) img.y_offset = (i16)t.height;
-    if (t.pattern == PATTERN_ORB) img.kind = 3;  // colour 0 is see-through
+    if (t.pattern == PATTERN_ORB || t.pattern == PATTERN_PERSON) img.kind = 3;  // colour 0 is see-through
+    img.scale = t.scale;
     img.pixels.resize((size_t)t.width * t.height * t.frames);
     for (u32 f = 0; f < t.frames; f++) {
         for (u32 y = 0; y < t.height; y++) {
@@ -478,7 +508,9 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
              {"potion.3d", {430, 0, 150}, 0, {{"STRU", STRU_NUMBERED_AT, kv6_ints({39}), 0}}},
              {"book.3d", {90, 0, 150}, 0, {floor_item(21, 1)}},
              {"scroll.3d", {200, 0, 430}, 0, {{"STRU", STRU_TEXT_AT, kv6_ints({3}), 0}}},
-             {"sigilbase.3d", {320, 0, 430}, 0, {floor_item(31, 9005)}},
+             // The sigil stone on its stand; a model named "sigil..." would
+             // be a sigil barrier the stone does not open.
+             {"plinth.3d", {320, 0, 430}, 0, {floor_item(31, 9005)}},
          },
          {},
          {},
@@ -616,6 +648,7 @@ static const DemoPiece DEMO_PIECES[] = {
     {"beam.3d", {40, 206, 384}, "CEIL"},
     {"shelf.3d", {96, 96, 32}, "CHEST"},
     {"strongbox.3d", {72, 96, 48}, "CHEST"},  // a chest tall enough to face
+    {"plinth.3d", {32, 12, 32}, "LIFT"},  // a sigil stone lying on the floor
 };
 
 // A wedge rising along +z from the floor to `rise` over `length`.
