@@ -10,6 +10,9 @@
 // fits where its eye fits.
 static const f32 SPHERES[3][2] = {{34, 7}, {41, 11}, {65, 16}};
 static const f32 LINE_HEIGHT = 30.0f;
+// The last wall line runs just under the shape's top (the top sphere's
+// crown), so a thin wall hanging down to any height the body fills is met.
+static const f32 TOP_LINE_HEIGHT = SPHERES[2][0] + SPHERES[2][1] - 0.5f;
 static const f32 FEET_SPHERE = 16.0f;
 static const f32 PROBE_DEPTH = 200.0f;
 static const f32 STEP_DOWN = 25.0f;
@@ -107,13 +110,14 @@ static f32 wall_between(const CollisionWorld *world, const f32 from[3], const f3
             normal[1] = hz;
         }
     }
-    // The line 30 above the feet, and one through each sphere's centre, so
-    // a wall no thicker than a triangle is met however far the step goes.
+    // The line 30 above the feet, one through each sphere's centre and one
+    // under the top, so a wall no thicker than a triangle is met however
+    // far the step goes, wherever in the body's height its edge lies.
     const f32 scale = shape_scale(height);
-    const f32 lines[4] = {LINE_HEIGHT, SPHERES[0][0], SPHERES[1][0], SPHERES[2][0]};
+    const f32 lines[] = {LINE_HEIGHT, SPHERES[0][0], SPHERES[1][0], SPHERES[2][0], TOP_LINE_HEIGHT};
     *blocked = false;
     i32 line_object = -1;
-    for (int i = 0; i < 4 && !*blocked; i++) {
+    for (u32 i = 0; i < sizeof lines / sizeof lines[0] && !*blocked; i++) {
         f32 lift = lines[i] * scale;
         f32 a[3] = {from[0], from[1] - lift, from[2]};
         f32 b[3] = {to[0], to[1] - lift, to[2]};

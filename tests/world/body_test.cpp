@@ -560,8 +560,16 @@ TEST_F(BodyFixture, SteepFaceIsSlidDownNotStoodOn)
 TEST_F(BodyFixture, ThinWallsAreNeverCrossedAtAnyFrameLength)
 {
     // One sheet of triangles across the way, its lower edge this far up:
-    // lower than the body's top, so no frame may carry it through.
-    for (f32 lower_edge : {0.0f, 40.0f, 45.0f, 50.0f, 60.0f}) {
+    // lower than the body's top (81 standing, 39 ducked), so no frame may
+    // carry it through.
+    struct Edge {
+        f32 lower_edge;
+        bool ducked;
+    };
+    const Edge edges[] = {{0, false},  {40, false}, {45, false}, {50, false}, {60, false}, {66, false},
+                          {70, false}, {75, false}, {80, false}, {20, true},  {35, true},  {38, true}};
+    for (const Edge &e : edges) {
+        const f32 lower_edge = e.lower_edge;
         TestLevel lv;
         lv.floor(-500, -500, 500, 3000, 0);
         f32 a[3] = {-500, -lower_edge, 200}, b[3] = {500, -lower_edge, 200}, c[3] = {500, -400, 200},
@@ -574,11 +582,15 @@ TEST_F(BodyFixture, ThinWallsAreNeverCrossedAtAnyFrameLength)
         for (u32 frame : FRAME_LENGTHS) {
             for (f32 speed : {212.0f, 1500.0f}) {
                 Mover m;
+                if (e.ducked) m.body.height = BODY_DUCK_HEIGHT;
+                m.in.duck = e.ducked;
                 m.in.forward = 1;
                 m.in.speed_override = speed;
                 m.run(&w, frames_for(3000, frame), frame);
-                EXPECT_LT(m.body.z, 200) << lower_edge << " up at " << frame << " ms, " << speed << " a second";
-                EXPECT_GT(m.body.z, 150) << lower_edge << " up at " << frame << " ms, " << speed << " a second";
+                EXPECT_LT(m.body.z, 200) << lower_edge << " up at " << frame << " ms, " << speed << " a second"
+                                         << (e.ducked ? ", ducked" : "");
+                EXPECT_GT(m.body.z, 150) << lower_edge << " up at " << frame << " ms, " << speed << " a second"
+                                         << (e.ducked ? ", ducked" : "");
             }
         }
         arena_free(&ar);
