@@ -19,6 +19,10 @@ static const f32 STEP_DOWN = 25.0f;
 static const u32 MAX_WALL_CONTACTS = 32;
 static const u32 MAX_PLATFORM_CONTACTS = 16;
 static const f32 PLATFORM_GRAZE = 0.01f;  // cosine below which a move runs along a face, not into it
+// A move into a face by less than that still counts once it takes the
+// sphere deeper: what is left of a face's slope beyond rounding.
+static const f32 PLATFORM_GRAZE_FINE = 1e-4f;
+static const f32 PLATFORM_DEPTH_SLACK = 1e-6f;  // rounding in how deep a platform's sphere reaches
 static const f32 STEEP_SLIDE_MAX = 32.0f;  // how far one step slides a body down a steep face
 // The cosine of the walkable-slope limit: a face whose normal is nearer the
 // horizontal than this is a wall, whatever the frame length.
@@ -184,8 +188,18 @@ static bool probe_down(const CollisionWorld *world, f32 x, f32 z, f32 top, f32 b
     return true;
 }
 
+// How deep the sphere reaches into what it touches; 0 touching nothing.
+static f32 platform_depth(const CollisionContact *c, u32 n)
+{
+    f32 deepest = 0;
+    for (u32 i = 0; i < n; i++) deepest = std::fmax(deepest, c[i].depth);
+    return deepest;
+}
+
 // A ridden platform is held back only by what its move would push it
-// into, so one beside a wall still rises, turns and moves off.
+// into, so one beside a wall still rises, turns and moves off. A move
+// nearly along a face (a floor rising a fraction of a degree) is into it
+// all the same once it takes the sphere deeper than it was.
 static bool platform_blocked(const CollisionWorld *world, const f32 centre[3], f32 radius, const f32 move[3])
 {
     CollisionContact c[MAX_PLATFORM_CONTACTS];
@@ -193,14 +207,21 @@ static bool platform_blocked(const CollisionWorld *world, const f32 centre[3], f
     if (n > MAX_PLATFORM_CONTACTS) n = MAX_PLATFORM_CONTACTS;
     f32 len = std::sqrt(move[0] * move[0] + move[1] * move[1] + move[2] * move[2]);
     if (n > 0 && len == 0) return false;
+    bool slightly_into = false;
     for (u32 i = 0; i < n; i++) {
         // The face's own normal, not the push toward its nearest point: a
         // big face cut into triangles touches along their shared edges too,
         // and a move along the face (to within rounding) goes on.
         f32 into = (c[i].normal[0] * move[0] + c[i].normal[1] * move[1] + c[i].normal[2] * move[2]) / len;
         if (into < -PLATFORM_GRAZE) return true;
+        if (into < -PLATFORM_GRAZE_FINE) slightly_into = true;
     }
-    return false;
+    if (!slightly_into) return false;
+    const f32 from[3] = {centre[0] - move[0], centre[1] - move[1], centre[2] - move[2]};
+    CollisionContact before[MAX_PLATFORM_CONTACTS];
+    u32 m = collision_sphere_contacts(world, from, radius, before, MAX_PLATFORM_CONTACTS);
+    if (m > MAX_PLATFORM_CONTACTS) m = MAX_PLATFORM_CONTACTS;
+    return platform_depth(c, n) > platform_depth(before, m) + PLATFORM_DEPTH_SLACK;
 }
 
 static void body_step(Body *body, const MoverStats *stats, const CollisionWorld *world, const MoveInput *in, u32 ms,

@@ -597,6 +597,38 @@ TEST_F(BodyFixture, ThinWallsAreNeverCrossedAtAnyFrameLength)
     }
 }
 
+TEST_F(BodyFixture, APlatformNeverSinksIntoAGentleRise)
+{
+    // A floor rising ever so slightly ahead (y grows downward), starting
+    // just out of the platform's reach below it (a boat's spheres reach 25
+    // below its feet, a balloon's to its feet).
+    for (PlatformKind kind : {PLATFORM_BOAT, PLATFORM_BALLOON}) {
+        for (f32 degrees : {0.3f, 0.5f, 2.0f}) {
+            const f32 slope = std::tan(degrees * 3.14159265f / 180.0f), start = kind == PLATFORM_BOAT ? 30.0f : 5.0f;
+            TestLevel lv;
+            f32 a[3] = {-500, start + 500 * slope, -500}, b[3] = {500, start + 500 * slope, -500},
+                c[3] = {500, start - 20000 * slope, 20000}, d[3] = {-500, start - 20000 * slope, 20000};
+            lv.quad(a, b, c, d);
+            Arena ar;
+            arena_init(&ar, 0);
+            CollisionWorld w;
+            ASSERT_EQ(lv.build(&ar, &w), STATUS_OK);
+            for (u32 frame : FRAME_LENGTHS) {
+                Mover m(0, 0, 0);
+                m.in.platform_kind = kind;
+                m.in.platform_heading = 0;
+                m.in.forward = 1;
+                m.run(&w, frames_for(30000, frame), frame);
+                const f32 floor_y = start - m.body.z * slope;
+                EXPECT_GT(m.blocked, 0u) << kind << " " << degrees << " degrees, " << frame << " ms";
+                EXPECT_LE(m.body.y, floor_y) << kind << " " << degrees << " degrees, " << frame << " ms: at "
+                                              << m.body.z;
+            }
+            arena_free(&ar);
+        }
+    }
+}
+
 // A strong jumper: the highest and longest jumps the figures allow.
 static void strong(Mover *m)
 {
