@@ -352,6 +352,7 @@ static void body_step(Body *body, const MoverStats *stats, const CollisionWorld 
         body->on_ground = 0;
         body->in_jump = 1;
         body->vertical_speed = -H * 256;
+        body->gravity_carry = 0;
         result->jumped = 1;
         // The flight goes as far as the marker showed: the marker's
         // distance over the flight's time, charge x L x H / (196 x cap).
@@ -402,8 +403,13 @@ static void body_step(Body *body, const MoverStats *stats, const CollisionWorld 
     // 8. Gravity, integrated exactly over the step (the mean of the old
     // and new speed) so a jump's arc is the same at any frame rate.
     if (!body->swimming && P == PLATFORM_NONE) {
+        // Gravity is 12544/125 speed units a millisecond; the part of a unit
+        // a step leaves over is carried to the next, so short steps add up
+        // to what long ones do.
         i64 v0 = body->vertical_speed;
-        i64 v = v0 + (i64)ms * 12544 / 125;
+        i64 gained = (i64)ms * 12544 + body->gravity_carry;
+        body->gravity_carry = (i32)(gained % 125);
+        i64 v = v0 + gained / 125;
         if (v > BODY_MAX_FALL_SPEED) v = BODY_MAX_FALL_SPEED;
         if (in->slow_fall && v > BODY_SLOW_FALL_SPEED) {
             if (v0 < BODY_SLOW_FALL_SPEED) result->slow_fall_began = 1;

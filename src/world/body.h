@@ -33,6 +33,7 @@ struct Body {
     f32 x, y, z;
     f32 yaw, pitch;
     i32 vertical_speed;  // 1/256 units a second, positive downward
+    i32 gravity_carry;   // what the whole 1/256 steps of gravity left over, in 1/125 of one
     f32 height;          // eye height above the feet
     u8 on_ground;
     u8 in_jump;

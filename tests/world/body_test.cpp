@@ -669,9 +669,13 @@ TEST_F(BodyFixture, JumpLandsWhereItsMarkerShowed)
     build();
     for (u32 frame : FRAME_LENGTHS) {
         for (bool moving : {false, true}) {
-            for (u32 charge : {300u, 2000u}) {
+            for (u32 charge : {300u, 2000u, 0u}) {
                 Mover m;
                 m.stats = {60, 50, 30, 0, 0};
+                if (charge == 0) {  // the strongest jump the figures allow
+                    strong(&m);
+                    charge = 2000;
+                }
                 m.in.forward = moving ? 1 : 0;
                 m.in.jump = 1;
                 m.run(&world, frames_for(charge, frame), frame);
