@@ -222,9 +222,6 @@ Status item_make_level_items(ItemStore *store, const LevelFile *level, const Ite
                              u8 bonus, i32 cell_size, RngState *rng)
 {
     store->grid_cell_size = cell_size;
-    u32 *holders = (u32 *)malloc(((u64)level->object_count + 1) * sizeof(u32));
-    if (!holders) return STATUS_OUT_OF_MEMORY;
-    u32 holder_count = 0;
     Arena scratch;
     arena_init(&scratch, 0);
     Status result = STATUS_OK;
@@ -239,7 +236,6 @@ Status item_make_level_items(ItemStore *store, const LevelFile *level, const Ite
         }
         const i32 *p = level->objects[o].pos;
         f32 x = (f32)p[0], y = (f32)p[1], z = (f32)p[2];
-        bool holds = false;
         for (u32 r = 0; r < logic.stru_count; r++) {
             const LogicRecord *rec = &logic.stru[r];
             u32 spec[4] = {0, 0, 0, 0};
@@ -262,21 +258,15 @@ Status item_make_level_items(ItemStore *store, const LevelFile *level, const Ite
                 result = STATUS_OUT_OF_MEMORY;
                 break;
             }
-            if (kind == 1) holds = true;
         }
-        if (holds) holders[holder_count++] = o;
         arena_release(&scratch, &mark);
     }
     arena_free(&scratch);
-    if (result != STATUS_OK) {
-        free(holders);
-        return result;
-    }
-    std::sort(holders, holders + holder_count);
-    free(store->holders);
-    store->holders = holders;
-    store->holder_count = holder_count;
-    return STATUS_OK;
+    if (result != STATUS_OK) return result;
+    // The holders follow the level's logic alone, not which items could be
+    // made, so a level made now and the same level loaded from a save (its
+    // items taken or not) agree on them.
+    return item_store_list_holders(store, level);
 }
 
 static bool has_material_name(u16 base)

@@ -354,13 +354,12 @@ TEST(ItemMakeLevelItems, ObjectsPlaceTheirItemsAndHolders)
     }
     EXPECT_EQ(store.records[2].x, 4096.0f);
     EXPECT_EQ(store.records[2].z, -4096.0f);
-    // Object 3 holds items by its logic, but none could be made.
-    ASSERT_EQ(store.holder_count, 1u);
+    // Object 3 holds items by its logic, though none could be made: a
+    // holder all the same, as the store rebuilt from the level file alone
+    // (a saved game's) has it, so both agree.
+    ASSERT_EQ(store.holder_count, 2u);
     EXPECT_TRUE(item_store_is_holder(&store, 1));
-    EXPECT_FALSE(item_store_is_holder(&store, 3));
-
-    // The holder rule of a store rebuilt from the level file alone (as a
-    // saved game's empty store is): every object with held-item logic.
+    EXPECT_TRUE(item_store_is_holder(&store, 3));
     ItemStore empty{};
     ASSERT_EQ(item_store_list_holders(&empty, &level), STATUS_OK);
     ASSERT_EQ(empty.holder_count, 2u);
