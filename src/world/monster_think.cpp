@@ -1,5 +1,6 @@
 // The monsters' frame: noticing the player, the AI states, casting, knock-back
 // and death. The walking, paths and damage it uses are in monster_ai.cpp.
+#include <algorithm>
 #include <cmath>
 
 #include "world/monsters.h"
@@ -136,12 +137,18 @@ static void monster_cast(MonsterSystem *ms, i32 index, const MonsterAiInput *in,
     i32 element = m->kind == COLD_KIND ? (i32)ELEMENT_COLD : m->kind == FIRE_KIND ? (i32)ELEMENT_FIRE : rng_range(in->rng, 0, 4);
     i32 delivery = rec->delivery_flags == 0 ? (i32)rec->delivery : dist <= MONSTER_MELEE_REACH ? (i32)DELIVERY_TOUCH
                                                                                            : (i32)DELIVERY_MISSILE;
-    if (m->spell_points >= 2 * cost) {
-        m->spell_points -= 2 * cost;
+    if (monster_spell_pay(&m->spell_points, rec, m->skill, delivery))
         post(ev, COMBAT_EVENT_CAST, index, spell | element << 8 | delivery << 16);
-    } else {
-        m->spell_points -= cost;
-    }
+}
+
+bool monster_spell_pay(i32 *spell_points, const SpellRecord *spell, i32 skill, i32 delivery)
+{
+    SpellRecord as_cast = *spell;
+    as_cast.delivery = (u8)delivery;
+    const i64 cost = spell_point_cost(&as_cast, skill);
+    const bool casts = *spell_points >= cost;
+    *spell_points = (i32)std::max<i64>((i64)*spell_points - (casts ? 2 * cost : cost), 0);
+    return casts;
 }
 
 static bool same_region(const NavGraph *nav, i32 a, i32 b)

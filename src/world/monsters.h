@@ -302,6 +302,11 @@ i32 monster_walk_step(MonsterSystem *ms, const MonsterAiInput *in, Monster *m, u
 i32 monster_damage(MonsterSystem *ms, i32 index, const MonsterAiInput *in, i32 damage, i32 force,
                    const f32 source[3], i32 player_health_max, CombatEvents *events);
 void monster_set_anim(MonsterSystem *ms, Monster *m, u32 now, MonsterAnim anim);
+// A monster's payment for a spell cast with the delivery it chose: when its
+// points cover the cost at that delivery it pays twice the cost and casts
+// (true); else it pays the cost and casts nothing. Its points never go
+// below zero.
+bool monster_spell_pay(i32 *spell_points, const SpellRecord *spell, i32 skill, i32 delivery);
 void monster_attacker(const MonsterSystem *ms, const Monster *m, Combatant *out);
 // The direction from one point to another in 2048ths (0 along +z).
 i32 angle_toward(f32 dx, f32 dz);

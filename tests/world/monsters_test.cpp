@@ -262,3 +262,28 @@ TEST(Monsters, ASummonsTakesAFreeSpawnPointWithinItsRing)
     ms.spawn_count = 1;
     EXPECT_EQ(monsters_summon_place(&ms, player, &rng), -1);
 }
+
+TEST(Monsters, ACastIsPaidAtTheChosenDeliveryAndNeverBelowZero)
+{
+    // Cost 50 at skill 10 before the delivery's factor: touch 90 % (45),
+    // missile 100 % (50).
+    SpellRecord spell{};
+    spell.cost = 50;
+    spell.delivery = DELIVERY_SELF;
+    struct Case {
+        i32 points, delivery;
+        bool casts;
+        i32 left;
+    } cases[] = {
+        {50, DELIVERY_MISSILE, true, 0},  // covers the cost once: casts, twice the cost taken down to 0
+        {120, DELIVERY_MISSILE, true, 20},
+        {45, DELIVERY_TOUCH, true, 0},
+        {49, DELIVERY_MISSILE, false, 0},  // short of the cost: pays it, down to 0, no cast
+        {100, DELIVERY_TOUCH, true, 10},
+    };
+    for (const Case &c : cases) {
+        i32 points = c.points;
+        EXPECT_EQ(monster_spell_pay(&points, &spell, 10, c.delivery), c.casts) << c.points << " " << c.delivery;
+        EXPECT_EQ(points, c.left) << c.points << " " << c.delivery;
+    }
+}
