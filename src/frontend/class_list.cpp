@@ -9,10 +9,9 @@
 #include "core/path.h"
 #include "frontend/creation.h"
 #include "frontend/ui.h"
+#include "gamedata/gx_messages.h"
 #include "saves/oldsave.h"
 
-static constexpr i32 MESSAGE_SAVING_CLASS = 515;
-static constexpr i32 MESSAGE_CLASS_SAVED = 134;
 static const char CLASS_NAME_FORMAT[] = "CLASS%03u.QCL";
 
 enum ClassListAction : i32 { LIST_BACK, LIST_CHOOSE, LIST_UP, LIST_DOWN, LIST_ROWS };

@@ -6,6 +6,7 @@
 
 #include "frontend/inventory_screen.h"
 #include "frontend/ui.h"
+#include "gamedata/gx_messages.h"
 
 static constexpr u32 SELECTED_OUTLINE = 0x00C600FFu;
 static constexpr i32 OUTLINE_W = 97, OUTLINE_H = 65;
@@ -17,13 +18,6 @@ static constexpr i32 TEXT_X = 80;
 static constexpr i32 FIGURES_X = 285, FIGURES_Y = 405, FIGURES_STEP = 11;
 static constexpr i32 DAMAGE_X = 283, DAMAGE_Y = 388;
 static constexpr i32 DESCRIPTION_X = 325, DESCRIPTION_Y = 450;
-static constexpr i32 MESSAGE_DAMAGE = 510;
-static constexpr i32 MESSAGE_CONDITION = 511;
-static constexpr i32 MESSAGE_QUANTITY = 512;
-static constexpr i32 MESSAGE_WEIGHT = 519;
-static constexpr i32 MESSAGE_SP_POTION = 240;
-static constexpr i32 MESSAGE_WATER_POTION = 241;
-static constexpr i32 MESSAGE_SPELL_POTION = 242;
 
 struct Box {
     i32 x0, y0, x1, y1;

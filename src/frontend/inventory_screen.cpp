@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gamedata/gx_messages.h"
 #include "render/overlay.h"
 
 static constexpr i32 LAYOUT_W = 640, LAYOUT_H = 480;
@@ -14,10 +15,6 @@ static constexpr i32 SCROLL_SPLIT_Y = 240;
 static constexpr i32 WHEEL_SPLIT_X = 457;
 static constexpr f32 FLOOR_REACH = 128.0f;
 static constexpr u32 MESSAGE_TEXT_MAX = 159;
-static constexpr i32 MESSAGE_NO_ARROWS = 106;
-static constexpr i32 MESSAGE_TOO_HEAVY = 251;
-static constexpr i32 MESSAGE_NOT_ALLOWED = 254;
-static constexpr i32 MESSAGE_STACKED = 520;
 
 typedef u32 InventoryAction;
 enum : InventoryAction {
@@ -291,7 +288,7 @@ static void report(InventoryScreen *s, const ItemContext *ctx, i32 result)
     if (result == ITEM_WEAR_OK) s->changed = 1;
     else if (result == ITEM_WEAR_NOT_ALLOWED) post_message(ctx, MESSAGE_NOT_ALLOWED);
     else if (result == ITEM_WEAR_TOO_HEAVY) post_message(ctx, MESSAGE_TOO_HEAVY);
-    else if (result == ITEM_WEAR_NO_ARROWS) post_message(ctx, MESSAGE_NO_ARROWS);
+    else if (result == ITEM_WEAR_NO_ARROWS) post_message(ctx, MESSAGE_NEED_ARROWS);
 }
 
 // Opened containers that no longer lie where the stack says are closed.

@@ -61,9 +61,9 @@ void panel_post_rule_message(const PanelContext *ctx, LevelUpResult r)
 {
     if (r.message == 0 || !ctx->messages || !ctx->post_message) return;
     char text[512];
-    if (r.message == LEVELUP_MESSAGE_ABOVE_ATTRIBUTE)
+    if (r.message == MESSAGE_ABOVE_ATTRIBUTE)
         snprintf(text, sizeof text, "%s %s.", gx_message(ctx->messages, (u32)r.message),
-                 gx_message(ctx->messages, (u32)(527 + r.arg)));
+                 gx_message(ctx->messages, (u32)(MESSAGE_ATTRIBUTE_NAMES + r.arg)));
     else
         snprintf(text, sizeof text, "%s", gx_message(ctx->messages, (u32)r.message));
     if (text[0]) ctx->post_message(ctx->user, text);

@@ -5,6 +5,7 @@
 
 #include "frontend/panels.h"
 #include "frontend/ui.h"
+#include "gamedata/gx_messages.h"
 
 enum ControlsAction : i32 {
     CONTROLS_MOUSE_REVERSE,
@@ -55,7 +56,6 @@ static constexpr u32 CHOSEN_OUTLINE = 0xC89B3CFFu;
 static constexpr u32 WAITING_OUTLINE = 0xA40000FFu;
 
 // Message numbers of the page.
-static constexpr u32 MSG_PRESS_A_KEY = 89, MSG_KEY_BOUND_TWICE = 90, MSG_CHOOSE_KEY = 91, MSG_KEY_RESERVED = 92;
 
 static void post(const PanelContext *ctx, u32 message)
 {
@@ -131,7 +131,7 @@ static i32 binding_at(i32 x, i32 y)
 PanelCommand panel_controls_leave(PanelState *p, const PanelContext *ctx)
 {
     if (ctx->controls && controls_any_duplicate(ctx->controls->bindings)) {
-        post(ctx, MSG_KEY_BOUND_TWICE);
+        post(ctx, MESSAGE_KEY_BOUND_TWICE);
         return PANEL_CMD_NONE;
     }
     panel_set_state(p, PANEL_OPTIONS);
@@ -145,7 +145,7 @@ PanelCommand panel_controls_bind(PanelState *p, const PanelContext *ctx, const S
     BindingCode code = controls_event_code(e);
     if (code == 0) return PANEL_CMD_NONE;
     if (code > 0 && controls_key_reserved(code)) {
-        post(ctx, MSG_KEY_RESERVED);
+        post(ctx, MESSAGE_KEY_RESERVED);
         return PANEL_CMD_NONE;
     }
     ctx->controls->bindings[p->binding_wait][0] = code;
@@ -160,7 +160,7 @@ PanelCommand panel_controls_press(PanelState *p, const PanelContext *ctx, i32 x,
     i32 binding = binding_at(x, y);
     if (binding >= 0) {
         p->binding_wait = binding;
-        post(ctx, MSG_CHOOSE_KEY);
+        post(ctx, MESSAGE_CHOOSE_KEY);
         return PANEL_CMD_NONE;
     }
     switch (ui_region_at(CONTROLS_REGIONS, CONTROLS_REGION_COUNT, x, y)) {
@@ -295,5 +295,5 @@ void panel_controls_draw(const PanelState *p, const PanelContext *ctx, Overlay *
     }
     if (c->mouse_reverse) overlay_draw_image(o, ui_image(ctx->resources, "mrev00.kvi"), 0, 0);
     if (p->binding_wait >= 0 && ctx->messages)
-        text_centred(o, ctx->fonts[0], 320, 5, gx_message(ctx->messages, MSG_PRESS_A_KEY));
+        text_centred(o, ctx->fonts[0], 320, 5, gx_message(ctx->messages, MESSAGE_PRESS_A_KEY));
 }

@@ -7,15 +7,15 @@
 #include "frontend/input.h"
 #include "frontend/modes.h"
 #include "frontend/ui.h"
-#include "world/effects.h"
+#include "gamedata/gx_messages.h"
 #include "render/view_rect.h"
+#include "world/effects.h"
 
 static constexpr i32 BREATH_X = 610, BREATH_BOTTOM = 220, BREATH_W = 7;
 static constexpr i32 BREATH_LOW = 10;
 static constexpr u32 BREATH_COLOUR = 0x00FF00FFu, BREATH_LOW_COLOUR = 0xFF0000FFu;
 static constexpr i32 ZONE_BELOW_VIEW = 100;
 static constexpr i32 HELP_FIRST_PAGE = 11, HELP_PAGES = 5;
-static constexpr u32 MSG_NO_HOTKEYS = 514;
 
 void play_cursor_arrow_update(bool screen_open)
 {
@@ -152,7 +152,7 @@ static void post_hotkeys()
         game_post_message(text);
         any = true;
     }
-    if (!any) game_post_message(gx_message(&g_game.messages, MSG_NO_HOTKEYS));
+    if (!any) game_post_message(gx_message(&g_game.messages, MESSAGE_NO_HOTKEYS));
 }
 
 bool play_hud_press(const SDL_Event *e, i32 x, i32 y)

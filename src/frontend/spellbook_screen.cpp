@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "frontend/ui.h"
+#include "gamedata/gx_messages.h"
 
 static constexpr i32 LIST_X = 20, LIST_Y = 396, LIST_H = 72, LIST_TEXT_W = 178;
 static constexpr i32 DEFAULT_ROW_H = 10;
 static constexpr u32 SELECTED_ROW = 0x00000050u;
 static constexpr i32 DETONATIONS = 3;
 static constexpr i32 ICON_X = 252, ICON_Y = 391, DELIVERY_X = 307, ELEMENT_X = 363, PICTURE_Y = 391;
-static constexpr u32 MSG_NO_SPELLS = 81, MSG_NONE = 82, MSG_NO_HOTKEY = 83, MSG_NAME_LINE = 430, MSG_DETONATION = 58;
 // The buttons that change the spell act only right of the list.
 static constexpr i32 SPELL_BUTTONS_FROM_X = 256;
 
@@ -69,7 +69,7 @@ int spellbook_open(SpellbookScreen *b, const SpellbookContext *ctx)
 {
     i32 list[GX_SPELLS];
     if (!ctx->character || known_list(ctx->character, list) == 0) {
-        post(ctx, MSG_NO_SPELLS);
+        post(ctx, MESSAGE_NO_SPELLS);
         return 0;
     }
     if (!known(ctx->character, b->selected)) b->selected = list[0];
@@ -129,7 +129,7 @@ static int press(SpellbookScreen *b, const SpellbookContext *ctx, i32 x, i32 y)
         spell->detonation = (spell->detonation + 1) % DETONATIONS;
         return 1;
     case BOOK_NAME:
-        post(ctx, MSG_NAME_LINE);
+        post(ctx, MESSAGE_NAME_LINE);
         return 1;
     case BOOK_CAST:
         if (!spell) return 1;
@@ -209,7 +209,7 @@ void spellbook_draw(const SpellbookScreen *b, const SpellbookContext *ctx)
     i32 skill = s->cost_skill >= 0 && s->cost_skill < (i32)CHARACTER_SKILLS ? c->skills[s->cost_skill] : 0;
     snprintf(buf, sizeof buf, "%d", spell_point_cost(s, skill));
     text(ctx, ctx->font1, 318, 450, buf);
-    const char *none = ctx->messages ? gx_message(ctx->messages, MSG_NONE) : "";
+    const char *none = ctx->messages ? gx_message(ctx->messages, MESSAGE_NONE) : "";
     if (s->duration_base != 0) {
         i32 div = s->duration_level_div > 1 ? s->duration_level_div : 1;
         snprintf(buf, sizeof buf, "%d", s->duration_base + c->level / div * s->duration_step);
@@ -226,7 +226,7 @@ void spellbook_draw(const SpellbookScreen *b, const SpellbookContext *ctx)
         text(ctx, ctx->font1, 463, 450, none);
     }
     if (s->detonation >= 0 && s->detonation < DETONATIONS && ctx->messages)
-        text(ctx, ctx->font1, 452, 420, gx_message(ctx->messages, (u32)(MSG_DETONATION + s->detonation)));
+        text(ctx, ctx->font1, 452, 420, gx_message(ctx->messages, (u32)(MESSAGE_DETONATION + s->detonation)));
     i32 key = 0;
     for (u32 k = 0; k < CHARACTER_HOTKEYS; k++)
         if (c->hotkeys[k] == (u8)b->selected) key = (i32)k + 1;
@@ -234,6 +234,6 @@ void spellbook_draw(const SpellbookScreen *b, const SpellbookContext *ctx)
         snprintf(buf, sizeof buf, "F%d", key);
         text(ctx, ctx->font1, 498, 395, buf);
     } else if (ctx->messages) {
-        text(ctx, ctx->font1, 498, 395, gx_message(ctx->messages, MSG_NO_HOTKEY));
+        text(ctx, ctx->font1, 498, 395, gx_message(ctx->messages, MESSAGE_NO_HOTKEY));
     }
 }

@@ -5,12 +5,12 @@
 
 #include "core/strings.h"
 #include "frontend/ui.h"
+#include "gamedata/gx_messages.h"
 
 static constexpr u64 SPEAK_WITHOUT_VOICE_MS = 4000;
 static constexpr u32 DEFAULT_FRAME_MS = 71;
 static constexpr u32 FRAME_ROUNDS = 8;  // frames caught up at most in one draw
 static constexpr u64 RESYNC_AFTER_MS = 1000;
-static constexpr u32 MSG_TALK_OVER = 118, MSG_END_BANNER = 123;
 static constexpr const char *END_BANNER = "[ END OF DIALOG ]";
 static constexpr const char *COVER_IMAGE = "covr00.kvi";
 // Lines the game's own recordings leave unvoiced.
@@ -301,10 +301,10 @@ void talkscreen_update_draw(TalkscreenState *t, const DialogueContext *ctx, int 
     if (c->node < 0) {
         if (!t->end_posted) {
             t->end_posted = 1;
-            const char *over = ctx->messages ? gx_message(ctx->messages, MSG_TALK_OVER) : nullptr;
+            const char *over = ctx->messages ? gx_message(ctx->messages, MESSAGE_TALK_OVER) : nullptr;
             if (over && over[0] && ctx->post_message) ctx->post_message(ctx->user, over);
         }
-        const char *banner = ctx->messages ? gx_message(ctx->messages, MSG_END_BANNER) : END_BANNER;
+        const char *banner = ctx->messages ? gx_message(ctx->messages, MESSAGE_END_BANNER) : END_BANNER;
         if (!banner || !banner[0]) banner = END_BANNER;
         t->text_bottom = below(font(ctx, FONT_LINE),
                                ui_text_wrapped(ctx->overlay, font(ctx, FONT_LINE), banner, LINE_X, BANNER_Y, LINE_W));

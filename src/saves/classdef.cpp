@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "saves/classdef.h"
+#include "gamedata/gx_messages.h"
 
 const i32 CLASS_MAGERY[CLASS_MAGERY_LEVELS] = {256, 384, 512, 768};
 static const i32 MAGERY_PRICE[CLASS_MAGERY_LEVELS] = {300, 1000, 1800, 2500};
@@ -19,9 +20,6 @@ static constexpr i32 SKILL_MIN = 5, SKILL_MAX = 60;
 static constexpr u32 ARMOUR_MAX = 3, MATERIAL_MAX = 9;
 
 // Game messages for the refusals.
-static constexpr i32 MESSAGE_NO_POINTS = 431;
-static constexpr i32 MESSAGE_SKILL_CAPPED = 525;
-static constexpr i32 MESSAGE_GOVERNS_SKILL = 565;
 
 void classdef_init(ClassDefinition *c)
 {
@@ -383,9 +381,9 @@ i32 classdef_result_message(ClassResult result)
     case CLASS_NO_POINTS:
         return MESSAGE_NO_POINTS;
     case CLASS_SKILL_CAPPED:
-        return MESSAGE_SKILL_CAPPED;
+        return MESSAGE_ABOVE_ATTRIBUTE;
     case CLASS_GOVERNS_SKILL:
-        return MESSAGE_GOVERNS_SKILL;
+        return MESSAGE_BELOW_SKILL;
     default:
         return 0;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include "gamedata/gx_messages.h"
 
 static constexpr i64 DURATION_UNIT_MS = 5000;
 static constexpr i32 MIN_SPELL_COST = 5;
@@ -13,13 +14,6 @@ static constexpr i32 NUMBERED_SPELL_POINTS = 40;
 static constexpr i32 BOOK_SPELL_FIRST = 10001;
 static constexpr i32 BOOK_SPELL_LAST = 10031;
 static constexpr i32 BOOK_TEXT_LIMIT = 10000;
-static constexpr i32 MESSAGE_NO_SP_POTIONS = 245;
-static constexpr i32 MESSAGE_SP_FULL = 246;
-static constexpr i32 MESSAGE_SP_RESTORED = 247;
-static constexpr i32 MESSAGE_WATER_BREATHING = 432;
-static constexpr i32 MESSAGE_ITEM_USED = 433;
-static constexpr i32 MESSAGE_SPELL_KNOWN = 243;
-static constexpr i32 MESSAGE_SPELL_LEARNED = 244;
 
 const char *const ATTRIBUTE_KEYS[CHARACTER_ATTRIBUTES] = {
     "strength", "intelligence", "willpower", "agility", "endurance", "personality", "speed", "luck",

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gamedata/gx_messages.h"
+#include "world/combat_local.h"
 #include "world/levelup.h"
 #include "world/monsters.h"
 #include "world/weapon_pose.h"
-#include "world/combat_local.h"
 
 static constexpr u32 PACIFIED = 0x1000000;
 static constexpr i32 BARE_HANDS = 15;
@@ -22,11 +23,6 @@ static constexpr i32 SOUND_SWING_PUNCH = 418;
 static constexpr i32 SOUND_BOW = 414;
 static constexpr i32 SOUND_ARROW_HIT = 432;
 static constexpr i32 SOUND_HURT_MALE = 421, SOUND_HURT_FEMALE = 423;
-static constexpr i32 MESSAGE_ARROW_HIT = 107;
-static constexpr i32 MESSAGE_NO_ARROWS = 108;
-static constexpr i32 MESSAGE_KILLED = 115;
-static constexpr i32 MESSAGE_BOW_BROKEN = 256;
-static constexpr i32 MESSAGE_NEED_ARROWS = 106;
 static constexpr u32 BOW_READY_MS = 2000;
 static constexpr u32 PUNCH_STRIKE_FRAME = 4;
 static constexpr u32 PUNCH_NO_IMAGE_MS = 70;

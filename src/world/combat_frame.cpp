@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gamedata/gx_messages.h"
 #include "world/combat_local.h"
 #include "world/levelup.h"
 #include "world/weapon_pose.h"
@@ -13,9 +14,6 @@ static constexpr u32 REFLECTS_MELEE = 0x80000;
 static constexpr i32 BARE_HANDS = 15;
 static constexpr i32 SOUND_BOW = 414;
 static constexpr i32 SOUND_ARROW_HIT = 432;
-static constexpr i32 MESSAGE_ARROW_HIT = 107;
-static constexpr i32 MESSAGE_NO_ARROWS = 108;
-static constexpr i32 MESSAGE_BOW_USED_UP = 256;
 static constexpr u32 BOW_READY_MS = 2000;
 static constexpr u32 PUNCH_STRIKE_FRAME = 4;
 static constexpr u32 PUNCH_NO_IMAGE_MS = 70;

@@ -8,19 +8,11 @@
 
 #include "core/rng.h"
 #include "core/types.h"
+#include "gamedata/gx_messages.h"
 
 constexpr i32 HIT_LOCATIONS = 6;
 constexpr i32 SWING_SECTORS = 16;
 constexpr f32 SWING_MOTION_MIN = 100.0f;  // a shorter mouse motion chooses no swing
-
-// Message numbers a blow posts to the player.
-constexpr i32 MESSAGE_FUMBLE_DROP = 3;
-constexpr i32 MESSAGE_FUMBLE_SLIP = 109;
-constexpr i32 MESSAGE_FUMBLE_BAD = 110;
-constexpr i32 MESSAGE_CRITICAL = 111;
-constexpr i32 MESSAGE_CRITICAL_STUN = 112;
-constexpr i32 MESSAGE_CRITICAL_KNOCK = 113;
-constexpr i32 MESSAGE_NO_EFFECT = 114;
 
 typedef i32 BlowOutcome;
 enum : BlowOutcome {

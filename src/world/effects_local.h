@@ -1,16 +1,10 @@
 // What effects.cpp and spell_flight.cpp share and nobody else calls.
 #pragma once
 
+#include "gamedata/gx_messages.h"
 #include "world/effects.h"
 
 constexpr f32 SPELL_RAISE = 50.0f;   // a spell leaves and strikes this far above the feet
-constexpr i32 MESSAGE_NO_SPELL_POINTS = 80;
-constexpr i32 MESSAGE_SUMMON_NO_PLACE = 420;
-constexpr i32 MESSAGE_CANNOT_CAST = 507;
-constexpr i32 MESSAGE_HEALED = 509;
-constexpr i32 MESSAGE_CONFUSED = 583;
-constexpr i32 MESSAGE_MARKED = 84;
-constexpr i32 MESSAGE_NO_MARK = 85;
 constexpr i32 SOUND_SPELL_LAUNCH = 404;  // + the element's sound offset
 constexpr i32 SOUND_SPELL_STRIKE = 409;
 

@@ -71,7 +71,7 @@ LevelUpResult levelup_adjust_attribute(LevelUpState *s, Character *c, u32 n, u8 
             for (u32 j = 0; j < CHARACTER_SKILLS; j++)
                 if (SKILL_GOVERNOR[j] == n && c->skills[j] >= v) blocked = true;
             if (blocked) {
-                result.message = LEVELUP_MESSAGE_BELOW_SKILL;
+                result.message = MESSAGE_BELOW_SKILL;
                 break;
             }
             v--;
@@ -98,12 +98,12 @@ LevelUpResult levelup_adjust_skill(LevelUpState *s, Character *c, u32 n, u8 rais
         if (v >= STAT_MAX) break;
         Attribute governor = SKILL_GOVERNOR[n];
         if (v >= c->attributes[governor]) {
-            result = LevelUpResult{LEVELUP_MESSAGE_ABOVE_ATTRIBUTE, (i32)governor};
+            result = LevelUpResult{MESSAGE_ABOVE_ATTRIBUTE, (i32)governor};
             break;
         }
         i32 cost = levelup_skill_cost(v, f);
         if (s->points < cost) {
-            result = LevelUpResult{LEVELUP_MESSAGE_NO_POINTS, 0};
+            result = LevelUpResult{MESSAGE_NO_POINTS, 0};
             break;
         }
         s->points -= cost;

@@ -5,12 +5,9 @@
 // calls them and posts the message numbers they return.
 #pragma once
 
+#include "gamedata/gx_messages.h"
 #include "world/character.h"
 
-constexpr i32 LEVELUP_MESSAGE_NO_POINTS = 431;
-constexpr i32 LEVELUP_MESSAGE_ABOVE_ATTRIBUTE = 525;
-constexpr i32 LEVELUP_MESSAGE_BELOW_SKILL = 565;
-constexpr i32 MESSAGE_SKILL_ROSE = 88;
 constexpr i32 SKILL_PRACTICE_CAP_VALUE = 94;  // practice raises a skill up to 95
 constexpr i32 STAT_MAX = 100;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gamedata/gx_messages.h"
 #include "world/monsters.h"
 
 static constexpr f32 SEE_DISTANCE = 1024.0f;
@@ -23,7 +24,6 @@ static constexpr u32 PLAYER_INVISIBLE = 0x20;
 static constexpr u32 PLAYER_REFLECTS = 0x8000;
 static constexpr i32 SPECIAL_MODE_STAGE = 2;
 static constexpr f32 SPECIAL_MODE_HEIGHT = 400.0f;
-static constexpr i32 GREETING_FIRST = 6;
 static constexpr f32 WANDER_NEAR = 1000.0f, WANDER_FAR = 10000.0f, WANDER_NEAR_AGAIN = 500.0f;
 static constexpr f32 UNITS_TO_RADIANS = 0.0030679615f;
 static constexpr f32 SEEK_RETARGET = 64.0f;
@@ -454,7 +454,7 @@ static void notice(MonsterSystem *ms, i32 index, const MonsterAiInput *in, f32 d
         if (abs(angle_diff(to_monster, in->player_yaw)) < FACING_LIMIT && clear) {
             m->greeted = 1;
             if (rng_range(in->rng, 1, 100) > 49)
-                post(ev, COMBAT_EVENT_MESSAGE, index, GREETING_FIRST + rng_range(in->rng, 0, 6));
+                post(ev, COMBAT_EVENT_MESSAGE, index, rng_range(in->rng, MESSAGE_GREETING_FIRST, MESSAGE_GREETING_LAST));
             else
                 post(ev, COMBAT_EVENT_TALK, index, 0);
         }

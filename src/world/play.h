@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "gamedata/gx_messages.h"
 #include "gamedata/levels_txt.h"
 #include "render/renderer.h"
 #include "render/scene.h"
@@ -35,8 +36,6 @@ constexpr u32 OWNER_CONTROLLER = 0x2000000u;  // | controller index
 constexpr u32 OWNER_INDEX_MASK = 0xFFFFFFu;
 constexpr i32 SOUND_SPLASH = 86;
 constexpr i32 SOUND_JUMP = 401;
-constexpr i32 MESSAGE_SLOW_FALL = 13;
-constexpr i32 MESSAGE_BURDENED = 14;
 constexpr u32 DOOR_TARGET_SIZE = 16;
 
 typedef u32 TransitionKind;

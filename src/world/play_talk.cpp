@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "core/strings.h"
+#include "gamedata/gx_messages.h"
 #include "world/play.h"
 
 static constexpr f32 TALK_RAY_LENGTH = 2048.0f;
 static constexpr f32 TALK_FLAT_RAISE = 64.0f;       // a flat is aimed at this far above its position
 static constexpr f32 TALK_FLAT_RADIUS_SQ = 1600.0f;  // horizontal distance from the ray, squared
 static constexpr f32 TALK_FLAT_HALF_HEIGHT = 96.0f;
-static constexpr i32 MESSAGE_TOO_FAR = 1;
 static constexpr f32 MONSTER_TALK_REACH = 384.0f;
 static constexpr f32 MONSTER_AIM_RAISE = 25.0f;
 static constexpr f32 MONSTER_AIM_RADIUS_SQ = 1024.0f;

@@ -4,9 +4,9 @@
 // so each is checked before it reaches the item store or the monsters.
 #include <cstring>
 
+#include "gamedata/gx_messages.h"
 #include "world/play.h"
 
-static constexpr i32 MESSAGE_WEAPON_DROPPED = 508;
 static constexpr u32 TALK_SUMMON_MAX = 16;      // monsters one action brings at most
 static constexpr i32 TALK_TELEPORT_MAX_S = 3600;  // the latest a speaker may leave, in seconds
 static constexpr const char *ENDFRAME_VIDEO = "VIDEOS/CHOP2.SMK";

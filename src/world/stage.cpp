@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/strings.h"
+#include "gamedata/gx_messages.h"
 
 static bool prefix(const char *name, const char *p)
 {
@@ -101,7 +102,7 @@ void special_use_object(SpecialUseResult *result, StageState *state, const Speci
         if (prefix(model_name, "l2dr1") || prefix(model_name, "l2dr2")) {
             if (!state->script_done) {
                 result->locked = 1;
-                message(result, 124);
+                message(result, MESSAGE_STAGE_SEALED);
             } else {
                 result->locked = 0;
             }
@@ -114,11 +115,11 @@ void special_use_object(SpecialUseResult *result, StageState *state, const Speci
                 if (before == 2) {
                     state->script_done = 1;
                     result->use_trigger = 1;
-                    message(result, 125);
+                    message(result, MESSAGE_STAGE_DONE);
                     return;
                 }
             }
-            message(result, 126);
+            message(result, MESSAGE_STAGE_NOT_YET);
         }
     } else if (stage == 5) {
         if (prefix(model_name, "tempd")) {
@@ -128,7 +129,7 @@ void special_use_object(SpecialUseResult *result, StageState *state, const Speci
                 result->use_trigger = 1;
             } else {
                 result->locked = 1;
-                message(result, 2);
+                message(result, MESSAGE_LOCKED);
             }
         }
     } else if (stage == 6) {
@@ -137,14 +138,14 @@ void special_use_object(SpecialUseResult *result, StageState *state, const Speci
             // Once the calls are made the phone takes no more tokens.
             if (!state->script_done && consume_first(items, ITEM_BASE_STAGE6_TOKEN)) {
                 u8 before = state->script_progress++;
-                message(result, 127);
+                message(result, MESSAGE_TOKEN_TAKEN);
                 if (before == 2) {
                     state->script_done = 1;
                     result->use_trigger = 1;
-                    message(result, 125);
+                    message(result, MESSAGE_STAGE_DONE);
                 }
             } else {
-                message(result, 129);
+                message(result, MESSAGE_NO_TOKEN);
             }
         }
     }

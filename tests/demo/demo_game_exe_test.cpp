@@ -1,13 +1,16 @@
 // The demo's GAME.EXE tables played through the program's own rules: a new
 // character of every class the demo lists swings each weapon quickly
-// enough to fight with, and a new warden with the long sword beats every
-// creature of the den in a fight driven through the combat pass.
+// enough to fight with, a new warden with the long sword beats every
+// creature of the den in a fight driven through the combat pass, and every
+// message the program shows has words of its own.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "demo_fixture.h"
+#include "gamedata/gx_messages.h"
 #include "../world/monster_fixture.h"
 #include "saves/classdef.h"
 
@@ -176,5 +179,40 @@ TEST(DemoGameExe, ANewWardenWithTheLongSwordBeatsEveryCreatureOfTheDen)
                        demo.creatures.kinds[kind].name, won, (w.now - 1000) / 1000.0, w.character.health,
                        w.character.health_max);
         }
+    }
+}
+
+// The "%s" and "%d" blanks of a text, in order.
+static std::string blanks_of(const char *text)
+{
+    std::string out;
+    for (const char *p = text; *p; p++) {
+        if (p[0] != '%' || !p[1]) continue;
+        if (p[1] == 's' || p[1] == 'd') out += std::string("%") + p[1];
+        p++;
+    }
+    return out;
+}
+
+TEST(DemoGameExe, EveryShownMessageHasWordsOfItsOwn)
+{
+    DemoGame demo;
+    ASSERT_NO_FATAL_FAILURE(demo.load());
+    u32 shown = 0;
+    for (const GxShownMessage &m : GX_SHOWN_MESSAGES) {
+        ASSERT_LE(m.first, m.last) << m.shown_for;
+        for (i32 n = m.first; n <= m.last; n++, shown++) {
+            const char *text = gx_message(&demo.messages, (u32)n);
+            EXPECT_GE(strlen(text), 4u) << "message " << n << " (" << m.shown_for << ") has no words: \"" << text << "\"";
+            EXPECT_EQ(blanks_of(text), m.fills) << "message " << n << " (" << m.shown_for << "): \"" << text << "\"";
+        }
+    }
+    EXPECT_GT(shown, 0u);
+    // No numbered filler anywhere, shown or not.
+    for (u32 n = 0; n < demo.messages.count; n++) {
+        unsigned number = 0;
+        char end = 0;
+        const char *text = gx_message(&demo.messages, n);
+        EXPECT_FALSE(sscanf(text, "Message %u%c", &number, &end) == 2 && end == '.') << n << ": " << text;
     }
 }

@@ -455,7 +455,7 @@ TEST_F(SheetFixture, LevelUpBuysWithClicksAndKeepsWhatIsLeft)
     posted.texts.clear();
     press(510, 130);
     ASSERT_EQ(posted.texts.size(), 1u);
-    EXPECT_EQ(posted.texts[0], "m" + std::to_string(LEVELUP_MESSAGE_ABOVE_ATTRIBUTE) + " m" +
+    EXPECT_EQ(posted.texts[0], "m" + std::to_string(MESSAGE_ABOVE_ATTRIBUTE) + " m" +
                                    std::to_string(527 + (i32)SKILL_GOVERNOR[first]) + ".");
     // F9 does not leave a level-up; Escape does, keeping the points.
     EXPECT_EQ(press_key(SDLK_F9), PANEL_CMD_NONE);

@@ -312,12 +312,12 @@ TEST(LevelUp, AdjustmentsAndTheirMessages)
     levelup_adjust_attribute(&st, &c, ATTR_STRENGTH, 1, 1);
     c.skills[SKILL_LONG_BLADE] = 51;
     r = levelup_adjust_attribute(&st, &c, ATTR_STRENGTH, 0, 1);
-    EXPECT_EQ(r.message, LEVELUP_MESSAGE_BELOW_SKILL);
+    EXPECT_EQ(r.message, MESSAGE_BELOW_SKILL);
     EXPECT_EQ(c.attributes[ATTR_STRENGTH], 51);
 
     // Skills: equal to the governor refuses with its number.
     r = levelup_adjust_skill(&st, &c, SKILL_LONG_BLADE, 1, 1);
-    EXPECT_EQ(r.message, LEVELUP_MESSAGE_ABOVE_ATTRIBUTE);
+    EXPECT_EQ(r.message, MESSAGE_ABOVE_ATTRIBUTE);
     EXPECT_EQ(r.arg, (i32)ATTR_STRENGTH);
     c.attributes[ATTR_AGILITY] = 90;
     c.class_skills[4] = SKILL_STEALTH;
@@ -333,7 +333,7 @@ TEST(LevelUp, AdjustmentsAndTheirMessages)
     EXPECT_EQ(st.points, before);
     st.points = 39;
     r = levelup_adjust_skill(&st, &c, SKILL_STEALTH, 1, 1);
-    EXPECT_EQ(r.message, LEVELUP_MESSAGE_NO_POINTS);
+    EXPECT_EQ(r.message, MESSAGE_NO_POINTS);
     EXPECT_EQ(c.skills[SKILL_STEALTH], 50);
     EXPECT_EQ(levelup_adjust_skill(&st, &c, 21, 1, 1).message, 0);
     EXPECT_EQ(levelup_adjust_skill(&st, &c, SKILL_STEALTH, 1, 0).message, 0);

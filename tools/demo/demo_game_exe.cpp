@@ -135,13 +135,22 @@ struct MessageLine {
     const char *text;
 };
 
-// The numbered texts that read best with words of their own; the others
-// are filled in by number.
+// The numbered texts: every message the program shows has its words here
+// (what each is shown for is listed with its number in the program's own
+// table of shown messages); the numbers between are left empty.
 const MessageLine MESSAGES[] = {
     {0, "Exit the Automap."},
     {1, "You are too far away."},
     {2, "It is locked."},
+    {3, "You fumble your swing."},
     {5, "You feel rested."},
+    {6, "The %s nods at you."},
+    {7, "The %s grunts a greeting."},
+    {8, "The %s watches you pass."},
+    {9, "The %s bids you good day."},
+    {10, "The %s means you no harm."},
+    {11, "The %s hums to itself and lets you be."},
+    {12, "The %s waves you on your way."},
     {13, "You drift down slowly."},
     {14, "Your burden drags you down."},
     {58, "Bursts on contact"},
@@ -151,16 +160,30 @@ const MessageLine MESSAGES[] = {
     {81, "You know no spells."},
     {82, "None"},
     {83, "No key"},
+    {84, "You mark this place to return to."},
+    {85, "You have marked no place to return to."},
     {88, "Your %s skill has improved."},
     {89, "Press a key or button for this action."},
     {90, "A key is bound to two actions."},
+    {91, "Press the new key or mouse button for it."},
     {92, "That key is reserved."},
-    {106, "You have no arrows."},
+    {106, "You have no arrows for a bow."},
     {107, "Your arrow strikes home."},
     {108, "You are out of arrows."},
+    {109, "You lose your footing and the blow goes wide."},
+    {110, "A clumsy blow! You all but drop your weapon."},
+    {111, "A critical hit!"},
+    {112, "A critical hit! Your foe reels, stunned."},
+    {113, "A critical hit knocks your foe back!"},
+    {114, "Your blow has no effect."},
     {115, "You have slain the %s."},
     {118, "The conversation is over."},
     {123, "[ END ]"},
+    {124, "The door is sealed. Something else must be done first."},
+    {125, "Somewhere, something has changed."},
+    {126, "Nothing happens. It needs more than that."},
+    {127, "The token drops in and the call goes out."},
+    {129, "You have no token for it."},
     {134, "The class is saved as number %d."},
     {240, "Spell-point potion (%d)"},
     {241, "Water-breathing potion (%d)"},
@@ -172,11 +195,15 @@ const MessageLine MESSAGES[] = {
     {247, "Your spell points are restored."},
     {251, "That is too heavy."},
     {254, "You cannot wear that."},
+    {256, "Your %s is worn out and breaks."},
     {420, "There is no room to summon anything."},
-    {430, "A spell keeps its name."},
+    {430, "A spell's name cannot be changed."},
     {431, "You have not enough points for that."},
     {432, "You can breathe under water."},
     {433, "You use it."},
+    {507, "You cannot cast spells while magic passes you by."},
+    {508, "You drop your weapon."},
+    {509, "You are healed by %d points: %d of %d."},
     {510, "Damage"},
     {511, "Condition"},
     {512, "Quantity"},
@@ -184,7 +211,17 @@ const MessageLine MESSAGES[] = {
     {515, "Saving the class..."},
     {519, "Weight"},
     {520, "They go together on one stack."},
-    {565, "A skill it governs stands that high."},
+    {525, "A skill may not rise above the attribute that governs it:"},
+    {527, "Strength"},
+    {528, "Intelligence"},
+    {529, "Willpower"},
+    {530, "Agility"},
+    {531, "Endurance"},
+    {532, "Personality"},
+    {533, "Speed"},
+    {534, "Luck"},
+    {565, "An attribute may not drop below a skill it governs."},
+    {583, "Your head spins: you are confused."},
 };
 constexpr u32 MESSAGE_COUNT = 600;
 
@@ -291,7 +328,6 @@ GxSpellDesc demo_spell(u32 i)
 static std::vector<std::string> message_texts()
 {
     std::vector<std::string> texts(MESSAGE_COUNT);
-    for (u32 i = 0; i < MESSAGE_COUNT; i++) texts[i] = "Message " + std::to_string(i) + ".";
     for (const MessageLine &m : MESSAGES) texts[m.number] = m.text;
     return texts;
 }
