@@ -11,6 +11,7 @@
 #include "core/path.h"
 #include "saves/savegame.h"
 
+#include "support/picture_mean.h"
 #include "support/png_pixels.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -54,22 +55,25 @@ TEST(CreationProgram, HelpOverTheNameScreenAndASaveLoadedFromTheLoadList)
                                   {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy"}, 280);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
-    // The help page in place of the name screen: the demo's page n shows
-    // n mod 10 + 1 markers, so the third is there on page 12 only. Through
-    // the view's window in its middle the name screen shows.
+    // The help page in place of the name screen: each of the demo's pages
+    // has its own title along its top. Through the view's window in its
+    // middle the name screen shows.
     std::string name = dir.file("name.png"), first = dir.file("help-first.png"), second = dir.file("help-second.png");
-    const long help_page = png_pixel(first, 10, 10), help_marker = png_pixel(first, 28, 28);
+    const long help_page = png_pixel(first, 3, 300);
     ASSERT_NE(png_pixel(name, 10, 10), -1) << r.out;
-    EXPECT_NE(help_marker, help_page);
-    EXPECT_EQ(png_pixel(first, 76, 28), help_page);
-    EXPECT_EQ(png_pixel(second, 76, 28), help_marker);
+    auto title = [](const std::string &png) { return picture_mean_colour(png, 160, 8, 320, 19); };
+    PictureMean first_title = title(first), second_title = title(second);
+    ASSERT_TRUE(first_title.ok && second_title.ok) << r.out;
+    EXPECT_GT(picture_spread(first, 160, 8, 320, 19), 0.05) << "a title is written";
+    EXPECT_NE(first_title.r + first_title.g + first_title.b, second_title.r + second_title.g + second_title.b);
     EXPECT_EQ(png_pixel(first, 320, 240), png_pixel(name, 320, 240));
-    EXPECT_NE(png_pixel(name, 10, 10), help_page);
+    EXPECT_NE(png_pixel(name, 3, 300), help_page);
 
     // Escape, and later the help's Back, return to the name screen with the
     // typed name; its Next then goes on.
     EXPECT_EQ(png_differing_pixels(name, dir.file("help-closed.png")), 0);
-    EXPECT_EQ(png_pixel(dir.file("help-again.png"), 28, 28), help_marker);
+    PictureMean again = title(dir.file("help-again.png"));
+    EXPECT_EQ(again.r + again.g + again.b, first_title.r + first_title.g + first_title.b);
     EXPECT_EQ(png_differing_pixels(name, dir.file("help-back.png")), 0);
     EXPECT_GT(png_differing_pixels(name, dir.file("sex.png")), 640L * 480L / 20);
 

@@ -4,6 +4,8 @@
 // and closing them leaves the screen as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "creation_fixture.h"
 
 namespace {
@@ -73,12 +75,18 @@ TEST(CreationHelp, ThePageIsDrawnInPlaceOfTheScreenAndTheScreenKeepsItsState)
     ASSERT_EQ(panels.state, PANEL_HELP);
     std::vector<u8> first = drawn();
     EXPECT_NE(first, face);
-    // The demo's help page n shows n mod 10 + 1 markers along its top: page
-    // 11 two, page 12 three. The view's window in its middle stays clear.
-    u32 page = overlay_get_pixel(d.overlay, 10, 10), marker = overlay_get_pixel(d.overlay, 28, 28);
+    // Each of the demo's help pages has its own title along its top; the
+    // view's window in its middle stays clear.
+    u32 page = overlay_get_pixel(d.overlay, 3, 300);
     EXPECT_NE(page & 0xFF, 0u);
-    EXPECT_NE(marker, page);
-    EXPECT_EQ(overlay_get_pixel(d.overlay, 76, 28), page);
+    auto title = [&]() {
+        std::vector<u32> band;
+        for (i32 y = 8; y < 27; y++)
+            for (i32 x = 160; x < 480; x++) band.push_back(overlay_get_pixel(d.overlay, x, y));
+        return band;
+    };
+    std::vector<u32> first_title = title();
+    EXPECT_NE(std::count(first_title.begin(), first_title.end(), page), (long)first_title.size()) << "a title";
     EXPECT_EQ(overlay_get_pixel(d.overlay, 320, 240) & 0xFF, 0u);
 
     // While help is shown the screen's own boxes and keys do nothing.
@@ -87,7 +95,7 @@ TEST(CreationHelp, ThePageIsDrawnInPlaceOfTheScreenAndTheScreenKeepsItsState)
     click(&s, &ctx, 520, 452);  // the help's next page
     EXPECT_EQ(panels.help_page, 1);
     drawn();
-    EXPECT_EQ(overlay_get_pixel(d.overlay, 76, 28), marker);
+    EXPECT_NE(title(), first_title);
     click(&s, &ctx, 420, 452);  // and back
     EXPECT_EQ(panels.help_page, 0);
     click(&s, &ctx, 420, 452);

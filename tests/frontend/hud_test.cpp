@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "creation_fixture.h"
 
 namespace {
 
@@ -100,6 +103,47 @@ TEST(Hud, GaugesDrawTheirFrameAndMoveLeftWhenHidden)
     hud_draw(&hud, o, &c, 0);
     EXPECT_NE(overlay_get_pixel(o, 10, 400), shown);  // another frame
     overlay_destroy(o);
+}
+
+// The demo's panel art is drawn over the face, so its well must let the
+// face through: the eyes and mouth show whole, the face fills what the
+// panel leaves open (the view never shows through the well), with a helmet
+// as with hair, for both sexes.
+TEST(HudOnTheDemo, TheFaceShowsThroughThePanelsWell)
+{
+    Demo d;
+    Hud hud{};
+    hud_load(&hud, d.resources);
+    ASSERT_NE(hud.panel, nullptr);
+    Character c{};
+    player_reset_defaults(&c);
+    for (char sex : {'m', 'f'})
+        for (const char *top : {"brhr000", "helm012"}) {
+            std::string at = std::string(1, sex) + " " + top;
+            const char *stems[] = {"brbd001", "brey001", "brmt001", top};
+            const Image *layers[4];
+            for (u32 i = 0; i < 4; i++) {
+                layers[i] = ui_image(d.resources, (std::string(1, sex) + stems[i] + ".kvi").c_str());
+                ASSERT_NE(layers[i], nullptr) << at << " " << stems[i];
+            }
+            hud_set_face(&hud, layers, 4, layers[1]);
+            overlay_clear(d.overlay);
+            hud_draw(&hud, d.overlay, &c, 0);
+            for (u32 feature : {1u, 2u}) {  // the eyes, the mouth
+                const Image *im = layers[feature];
+                u8 rgb[3];
+                kvi_hicolor_rgb(im, im->pixels[im->width * (im->height / 2) + im->width / 2], rgb);
+                u32 colour = (u32)rgb[0] << 24 | (u32)rgb[1] << 16 | (u32)rgb[2] << 8 | 0xFF;
+                i32 x0 = hud.face_x + im->x_offset, y0 = hud.face_y + im->y_offset;
+                for (i32 y = 1; y + 1 < im->height; y++)
+                    for (i32 x = 1; x + 1 < im->width; x++)
+                        ASSERT_EQ(overlay_get_pixel(d.overlay, x0 + x, y0 + y), colour)
+                            << at << " feature " << feature << " at " << x0 + x << "," << y0 + y;
+            }
+            for (i32 y = HUD_TOP; y < OVERLAY_HEIGHT; y++)
+                for (i32 x = 33; x <= 167; x++)
+                    ASSERT_EQ(overlay_get_pixel(d.overlay, x, y) & 0xFF, 0xFFu) << at << " a hole at " << x << "," << y;
+        }
 }
 
 TEST(TeleportMap, MarkAndRecallButtons)

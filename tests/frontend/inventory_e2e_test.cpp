@@ -38,7 +38,7 @@ TEST(InventoryProgram, GivenItemsShowOnTheDollAndInTheBoxes)
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err.find("velmorane: "), std::string::npos) << r.err;
     PictureMean helmet = picture_mean_colour(png, 110, 36, 80, 30);
-    PictureMean bow = picture_mean_colour(png, 249, 90, 10, 200);
+    PictureMean bow = picture_mean_colour(png, 265, 90, 10, 200);
     PictureMean quiver = picture_mean_colour(png, 217, 126, 16, 76);
     PictureMean skin = picture_mean_colour(png, 110, 150, 80, 150);
     ASSERT_TRUE(helmet.ok && bow.ok && quiver.ok && skin.ok) << r.err;

@@ -491,6 +491,23 @@ TEST_F(SheetFixture, SheetButtonsAndScrolling)
 }  // namespace
 
 
+// How often each colour shows in the character sheet's skill list.
+static std::map<u32, u32> skill_list_colours(const Overlay *o)
+{
+    std::map<u32, u32> seen;
+    for (i32 y = 128; y < 272; y++)
+        for (i32 x = 272; x < 496; x++) seen[overlay_get_pixel(o, x, y)]++;
+    return seen;
+}
+
+static u32 most_seen(const std::map<u32, u32> &seen)
+{
+    u32 colour = 0, most = 0;
+    for (const auto &[c, n] : seen)
+        if (n > most) colour = c, most = n;
+    return colour;
+}
+
 // The demo's sheet: its skill rows, in the dark ink the sheet uses for
 // them, stand out from the box they are listed in.
 TEST(SheetOnTheDemo, SkillRowsCanBeRead)
@@ -510,14 +527,67 @@ TEST(SheetOnTheDemo, SkillRowsCanBeRead)
     auto brightness = [](u32 p) { return ((i32)(p >> 24) * 3 + (i32)((p >> 16) & 0xFF) * 6 + (i32)((p >> 8) & 0xFF)) / 10; };
     // The box's own colour is the one most of it shows; the ink is what
     // differs from it most.
-    std::map<u32, u32> seen;
-    for (i32 y = 128; y < 272; y++)
-        for (i32 x = 272; x < 496; x++) seen[overlay_get_pixel(d.overlay, x, y)]++;
-    u32 box = 0, most = 0;
-    for (const auto &[colour, n] : seen)
-        if (n > most) box = colour, most = n;
+    std::map<u32, u32> seen = skill_list_colours(d.overlay);
+    u32 box = most_seen(seen);
     i32 best = 0;
     for (const auto &[colour, n] : seen) best = std::max(best, std::abs(brightness(colour) - brightness(box)));
     ASSERT_GT(seen.size(), 1u) << "the rows are drawn";
     EXPECT_GE(best, 70);
+}
+
+// The demo's level-up page: each skill row is listed where its raise and
+// lower buttons are hit, so a click beside a row's words changes that row's
+// skill and no other. The rows' words are found on the canvas (the lines of
+// ink in the list), and the picture's buttons beside them.
+TEST(SheetOnTheDemo, EachLevelUpRowIsChangedWhereItIsDrawn)
+{
+    Demo d;
+    Character c{};
+    player_reset_defaults(&c);
+    for (i32 &a : c.attributes) a = 90;  // no skill is held back by its attribute
+    PanelState panels;
+    panel_init(&panels);
+    panel_open_levelup(&panels, &c, 100000);
+    PanelContext ctx{};
+    ctx.resources = d.resources;
+    for (u32 i = 0; i < PANEL_FONT_COUNT && i < FRONTEND_FONTS; i++) ctx.fonts[i] = &d.fonts[i];
+    ctx.character = &c;
+    auto press = [&](i32 x, i32 y) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        panel_handle_event(&panels, &ctx, &e, x, y);
+    };
+    overlay_clear(d.overlay);
+    panel_draw(&panels, &ctx, d.overlay);
+    // The list's own colour is the one most of it shows; a line of words is
+    // a run of canvas rows holding anything else.
+    u32 list = most_seen(skill_list_colours(d.overlay));
+    std::vector<i32> middles;
+    for (i32 y = 128, top = -1; y <= 272; y++) {
+        bool ink = false;
+        for (i32 x = 272; x < 496 && y < 272; x++) ink = ink || overlay_get_pixel(d.overlay, x, y) != list;
+        if (ink && top < 0) top = y;
+        if (!ink && top >= 0) {
+            middles.push_back((top + y - 1) / 2);
+            top = -1;
+        }
+    }
+    PanelSkillRow rows[CHARACTER_SKILLS];
+    u32 count = panel_sheet_skill_rows(&panels, &c, rows);
+    ASSERT_EQ(middles.size(), 9u) << "nine rows listed apart";
+    ASSERT_GE(count, 9u);
+    const u32 page = overlay_get_pixel(d.overlay, 150, 300);
+    for (u32 k = 0; k < middles.size(); k++) {
+        i32 y = middles[k];
+        EXPECT_NE(overlay_get_pixel(d.overlay, 503, y), page) << "a raise button beside row " << k;
+        EXPECT_NE(overlay_get_pixel(d.overlay, 239, y), page) << "a lower button beside row " << k;
+        i32 before[CHARACTER_SKILLS];
+        memcpy(before, c.skills, sizeof before);
+        press(510, y);
+        for (u32 s = 0; s < CHARACTER_SKILLS; s++)
+            EXPECT_EQ(c.skills[s], before[s] + (s == rows[k].skill ? 1 : 0)) << "raised row " << k << ", skill " << s;
+        press(246, y);
+        for (u32 s = 0; s < CHARACTER_SKILLS; s++) EXPECT_EQ(c.skills[s], before[s]) << "lowered row " << k;
+    }
 }

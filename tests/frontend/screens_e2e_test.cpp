@@ -22,8 +22,9 @@ long demo_colour(u8 r, u8 g, u8 b)
 }
 
 const long HUD_FRAME = demo_colour(27, 22, 11);
-const long HEALTH = demo_colour(28, 4, 4);
-const long SPELL_POINTS = demo_colour(4, 10, 30);
+// Health blue and spell points yellow, as the help text names them.
+const long HEALTH = demo_colour(6, 12, 31);
+const long SPELL_POINTS = demo_colour(30, 27, 4);
 const long LEVELUP_PAGE = demo_colour(6, 9, 4);
 const long SPELL_BOOK = demo_colour(12, 9, 5);
 
@@ -45,6 +46,8 @@ TEST(ScreensProgram, TheHudShowsFullGaugesAndItsFrame)
     EXPECT_EQ(png_pixel(shot, 185, 400), HEALTH);     // a full gauge reaches its top
     EXPECT_EQ(png_pixel(shot, 205, 400), SPELL_POINTS);
     EXPECT_NE(png_pixel(shot, 320, 200), HUD_FRAME);  // the view above it
+    // The face shows through the panel's well: the demo's eyes are blue.
+    EXPECT_GT(png_count_colour(shot, demo_colour(4, 6, 20), 33, 380, 135, 100), 200);
 }
 
 TEST(ScreensProgram, LevelUpOpensTheCharacterSheetForItsPoints)

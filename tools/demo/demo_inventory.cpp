@@ -62,17 +62,62 @@ static const DollPiece DOLL_PIECES[] = {
     {"armb01", 80, 140, 140, 20, {26, 16, 6}},    {"pnts01", 102, 226, 96, 100, {6, 8, 18}},
     {"grev01", 110, 262, 80, 60, {10, 10, 14}},   {"boot01", 104, 330, 92, 30, {8, 5, 2}},
     {"shld01", 16, 150, 60, 80, {18, 14, 4}},     {"lsword", 60, 110, 16, 210, {0, 31, 31}},
-    {"lbow", 246, 70, 16, 250, {31, 16, 0}},      {"dagger", 62, 180, 12, 80, {31, 31, 31}},
+    {"lbow", 262, 70, 16, 250, {31, 16, 0}},      {"dagger", 62, 180, 12, 80, {31, 31, 31}},
     {"ssword", 60, 140, 14, 150, {28, 28, 31}},   {"bsword", 58, 120, 18, 190, {26, 26, 31}},
     {"bataxe", 52, 120, 30, 190, {24, 24, 24}},   {"haxe", 56, 160, 24, 120, {24, 22, 20}},
     {"mace", 58, 150, 20, 140, {22, 22, 22}},     {"hammer", 54, 140, 26, 160, {20, 20, 20}},
-    {"sbow", 246, 100, 14, 190, {28, 14, 0}},     {"xbow", 236, 150, 40, 90, {22, 12, 4}},
+    {"sbow", 262, 100, 14, 190, {28, 14, 0}},     {"xbow", 258, 150, 40, 90, {22, 12, 4}},
     {"spear", 64, 40, 10, 300, {20, 16, 8}},      {"flail", 56, 150, 24, 150, {18, 18, 20}},
     {"club", 60, 170, 18, 110, {16, 10, 4}},      {"staff", 64, 50, 12, 290, {18, 12, 6}},
 };
 
-// The six category buttons, from x 272 at 56 or 57 pixel steps.
+// The six category buttons, from x 272 at 56 or 57 pixel steps, and the
+// kinds of item each shows (bits 0 to 5 of the screen's filters).
 static const i16 FILTER_X[6] = {272, 329, 385, 441, 497, 553};
+static const char *const FILTER_NAMES[6] = {"Weapons", "Magic", "Gear", "Rings", "Potions", "Sigils"};
+
+// The colours every picture of the screen adds for its words.
+enum : u8 { WORDS = 5, SHADOW = 6, DARK_INK = 7, DIM = 8 };
+
+static void add_word_colours(DemoKviImage &img)
+{
+    img.hicl[WORDS] = kvi_color16(28, 28, 25);
+    img.hicl[SHADOW] = kvi_color16(1, 1, 2);
+    img.hicl[DARK_INK] = kvi_color16(4, 3, 2);
+    img.hicl[DIM] = kvi_color16(15, 15, 17);
+}
+
+// Words with their top-left at (x, y), or centred between x0 and x1; light
+// words get a shadow.
+static void words(DemoKviImage &img, int x, int y, const std::string &text, u8 colour)
+{
+    if (colour != DARK_INK) demo_paint_text(img.pixels, img.width, img.height, x + 1, y + 1, text, 1, SHADOW * 2);
+    demo_paint_text(img.pixels, img.width, img.height, x, y, text, 1, (u8)(colour * 2));
+}
+
+static void centred(DemoKviImage &img, int x0, int x1, int y, const std::string &text, u8 colour)
+{
+    words(img, x0 + (x1 - x0 + 1 - demo_text_width(text, 1)) / 2, y, text, colour);
+}
+
+static void right(DemoKviImage &img, int x, int y, const std::string &text, u8 colour)
+{
+    words(img, x - demo_text_width(text, 1), y, text, colour);
+}
+
+// A scroll arrow filling a 22 x 20 box at (x, y): up (dir -1) or down.
+static void arrow(DemoKviImage &img, int x, int y, int dir, u8 colour)
+{
+    for (int r = 0; r < 7; r++) {
+        int row = y + 10 + dir * (3 - r);
+        for (int dx = -r; dx <= r; dx++) img.pixels[(size_t)row * img.width + x + 11 + dx] = (u8)(colour * 2);
+    }
+}
+
+// Where the scroll arrows of the two lists lie: up at the top of their
+// column, down at its foot (the dimmed covers are drawn over them there).
+static const int ARROW_X[2] = {430, 575};
+static constexpr int ARROW_UP_Y = 102, ARROW_DOWN_Y = 390;
 
 static std::vector<DemoKviImage> inventory_images()
 {
@@ -84,6 +129,7 @@ static std::vector<DemoKviImage> inventory_images()
             images.push_back(solid(std::string(1, sex) + p.stem, p.x, p.y, p.w, p.h, c, true));
         }
     DemoKviImage back = solid("char12", 0, 0, SCREEN_W, SCREEN_H, {3, 3, 5}, false);
+    add_word_colours(back);
     // Lighter wells under the doll, the lists, the boxes and Exit.
     auto well = [&](u16 x0, u16 y0, u16 x1, u16 y1) {
         for (u16 y = y0; y <= y1; y++)
@@ -105,10 +151,29 @@ static std::vector<DemoKviImage> inventory_images()
     };
     parchment(279, 385, 316, 475);
     parchment(320, 446, 578, 475);
+    // The category buttons while their kind is hidden; lit ones lie over them.
+    right(back, 268, 13, "Show", WORDS);
+    for (int i = 0; i < 6; i++) {
+        well((u16)FILTER_X[i], 8, (u16)(FILTER_X[i] + 55), 26);
+        centred(back, FILTER_X[i], FILTER_X[i] + 55, 14, FILTER_NAMES[i], DIM);
+    }
+    centred(back, 320, 416, 421, "Carried", WORDS);
+    centred(back, 464, 560, 421, "Here", WORDS);
+    for (int x : ARROW_X) {
+        arrow(back, x, ARROW_UP_Y, -1, WORDS);
+        arrow(back, x, ARROW_DOWN_Y, 1, WORDS);
+    }
+    centred(back, 16, 112, 390, "Second weapon", WORDS);
+    centred(back, 128, 224, 390, "Arrows", WORDS);
+    static const char *const FIGURES[7] = {"Damage", "Head", "Hands", "Body", "Legs", "Shield", "Feet"};
+    right(back, 275, 388, FIGURES[0], WORDS);
+    for (int i = 1; i < 7; i++) right(back, 275, 405 + 11 * (i - 1), FIGURES[i], WORDS);
+    centred(back, 582, 630, 445, "Exit", WORDS);
     images.push_back(back);
     // The reader's page, with darker boxes where a click turns back, turns
     // on and closes the text.
     DemoKviImage page = solid("textbk", 0, 0, SCREEN_W, SCREEN_H, {27, 24, 17}, false);
+    add_word_colours(page);
     auto mark = [&](u16 x0, u16 y0, u16 x1, u16 y1) {
         for (u16 y = y0; y <= y1; y++)
             for (u16 x = x0; x <= x1; x++) page.pixels[(size_t)y * SCREEN_W + x] = 4;
@@ -116,15 +181,27 @@ static std::vector<DemoKviImage> inventory_images()
     mark(598, 79, 620, 119);
     mark(598, 362, 620, 401);
     mark(582, 424, 630, 474);
+    arrow(page, 598, 89, -1, WORDS);
+    arrow(page, 598, 372, 1, WORDS);
+    centred(page, 582, 630, 445, "Exit", WORDS);
+    centred(page, 0, 639, 460, "Page Up and Page Down turn the pages; Esc closes the text.", DARK_INK);
     images.push_back(page);
     const Rgb5 filter_colours[6] = {{31, 8, 8}, {8, 31, 8}, {8, 8, 31}, {31, 31, 8}, {31, 8, 31}, {8, 31, 31}};
     for (int i = 0; i < 6; i++) {
         char name[16];
         snprintf(name, sizeof name, "filt%02d", i);
-        images.push_back(solid(name, FILTER_X[i], 8, 56, 19, filter_colours[i], false));
+        DemoKviImage lit = solid(name, FILTER_X[i], 8, 56, 19, filter_colours[i], false);
+        add_word_colours(lit);
+        centred(lit, 0, 55, 6, FILTER_NAMES[i], DARK_INK);
+        images.push_back(lit);
     }
-    images.push_back(solid("point0", 0, 0, 22, 20, {31, 31, 31}, true));
-    images.push_back(solid("point1", 0, 0, 22, 20, {31, 31, 31}, true));
+    // The covers of an arrow that cannot scroll further: the arrow dimmed.
+    for (int n = 0; n < 2; n++) {
+        DemoKviImage cover = solid(n ? "point1" : "point0", 0, 0, 22, 20, {7, 7, 9}, true);
+        add_word_colours(cover);
+        arrow(cover, 0, 0, n ? 1 : -1, DIM);
+        images.push_back(cover);
+    }
     return images;
 }
 

@@ -1,9 +1,10 @@
 // The pictures of the in-game pages: options with its volume bars and the
 // End Game / Quit question, the screen-size page, the controls page, the
-// automap's background and the demo level's map, the help pages, the HUD,
-// and the border around a shrunken view. Each is drawn from boxes over the
-// page's click regions, so a player sees where to click, in one small
-// palette of its own.
+// save and load screen, the map of mark and recall, the dialogue's frame,
+// the automap's background and the demo level's map, and the border around
+// a shrunken view. Each is drawn from boxes over the page's click regions,
+// with the words an installation's pictures carry painted in (the program
+// writes the values, key names and lists itself), in one small palette.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,39 +12,10 @@
 
 #include "demo.h"
 #include "demo_archives.h"
+#include "demo_canvas.h"
 #include "kvi_writer.h"
 
-namespace {
-
-// The palette's entries (pixel index 2k shows colour k).
-enum Colour : u8 {
-    INK = 0,        // transparent in the overlay's eyes: the page's holes
-    PANEL = 1,      // the pages' dark violet
-    FRAME = 2,      // button frames
-    BUTTON = 3,     // button faces
-    TRACK = 4,      // slider tracks
-    BAR = 5,        // volume and size bars
-    MARK = 6,       // toggles that are on
-    REDDISH = 7,    // the controls page's own red marks
-    PARCHMENT = 8,  // the automap's background
-    MAP_FLOOR = 9,  // rooms on the level map
-    MAP_WALL = 10,  // walls on the level map
-    HELP_PAGE = 11, // help page background
-    HELP_BLOCK = 12, // help page markers, one more per page
-    HEALTH = 13,     // the health gauge
-    SPELL = 14,      // the spell-point gauge
-    NEEDLE = 15,     // the compass needle
-    GAUGE_EMPTY = 16,
-    ARROW = 17,      // cursor-movement arrows
-    SHEET = 18,      // the character sheet's background
-    SHEET_LEVELUP = 19,
-    BOOK = 20,       // the spell book's strip
-    ICON_BASE = 21,  // icons, deliveries and elements: 21.. onwards, one colour each (37 of them)
-    SHEET_LIST = 58, // the character sheet's skill list, light enough for its dark ink
-    BACKSCREEN = 60  // the border around a shrunken view
-};
-
-std::vector<u16> palette()
+std::vector<u16> demo_screen_palette()
 {
     std::vector<u16> hicl(128, kvi_color16(0, 0, 0));
     hicl[INK] = kvi_color16(0, 0, 0);
@@ -59,8 +31,8 @@ std::vector<u16> palette()
     hicl[MAP_WALL] = kvi_color16(6, 4, 2);
     hicl[HELP_PAGE] = kvi_color16(4, 8, 14);
     hicl[HELP_BLOCK] = kvi_color16(20, 24, 30);
-    hicl[HEALTH] = kvi_color16(28, 4, 4);
-    hicl[SPELL] = kvi_color16(4, 10, 30);
+    hicl[HEALTH] = kvi_color16(6, 12, 31);
+    hicl[SPELL] = kvi_color16(30, 27, 4);
     hicl[NEEDLE] = kvi_color16(31, 31, 20);
     hicl[GAUGE_EMPTY] = kvi_color16(3, 3, 3);
     hicl[ARROW] = kvi_color16(31, 31, 31);
@@ -70,42 +42,65 @@ std::vector<u16> palette()
     for (u32 k = 0; k < 37; k++)
         hicl[ICON_BASE + k] = kvi_color16((u8)(8 + k * 7 % 24), (u8)(8 + k * 11 % 24), (u8)(8 + k * 13 % 24));
     hicl[SHEET_LIST] = kvi_color16(15, 12, 7);
+    hicl[DARK_INK] = kvi_color16(4, 3, 2);
     hicl[BACKSCREEN] = kvi_color16(20, 12, 6);
+    hicl[SHADOW] = kvi_color16(1, 1, 2);
+    // Pale and not reddish: the controls page copies its reddish pixels.
+    hicl[WORDS] = kvi_color16(28, 28, 25);
+    hicl[DIM] = kvi_color16(17, 16, 19);
     return hicl;
 }
 
-struct Canvas {
-    DemoKviImage img;
-    void fill(i32 x0, i32 y0, i32 x1, i32 y1, u8 c)
-    {
-        for (i32 y = y0; y <= y1; y++)
-            for (i32 x = x0; x <= x1; x++)
-                if (x >= 0 && y >= 0 && x < img.width && y < img.height) img.pixels[(size_t)y * img.width + x] = (u8)(c * 2);
-    }
-    void frame(i32 x0, i32 y0, i32 x1, i32 y1, u8 c)
-    {
-        fill(x0, y0, x1, y0, c);
-        fill(x0, y1, x1, y1, c);
-        fill(x0, y0, x0, y1, c);
-        fill(x1, y0, x1, y1, c);
-    }
-    void button(i32 x0, i32 y0, i32 x1, i32 y1)
-    {
-        fill(x0, y0, x1, y1, BUTTON);
-        frame(x0, y0, x1, y1, FRAME);
-    }
-    // A button with its word centred on it.
-    void button(i32 x0, i32 y0, i32 x1, i32 y1, const std::string &label)
-    {
-        button(x0, y0, x1, y1);
-        i32 w = demo_text_width(label, 1);
-        demo_paint_text(img.pixels, img.width, img.height, x0 + (x1 - x0 + 1 - w) / 2, y0 + (y1 - y0 + 1 - 9) / 2 + 1,
-                        label, 1, (u8)(ARROW * 2));
-    }
-};
+void Canvas::fill(i32 x0, i32 y0, i32 x1, i32 y1, u8 c)
+{
+    for (i32 y = y0; y <= y1; y++)
+        for (i32 x = x0; x <= x1; x++)
+            if (x >= 0 && y >= 0 && x < img.width && y < img.height) img.pixels[(size_t)y * img.width + x] = (u8)(c * 2);
+}
 
-// An image of its own size placed at (x, y) on the page.
-Canvas canvas(const char *name, i16 x, i16 y, u16 w, u16 h, u8 background)
+void Canvas::frame(i32 x0, i32 y0, i32 x1, i32 y1, u8 c)
+{
+    fill(x0, y0, x1, y0, c);
+    fill(x0, y1, x1, y1, c);
+    fill(x0, y0, x0, y1, c);
+    fill(x1, y0, x1, y1, c);
+}
+
+void Canvas::button(i32 x0, i32 y0, i32 x1, i32 y1)
+{
+    fill(x0, y0, x1, y1, BUTTON);
+    frame(x0, y0, x1, y1, FRAME);
+}
+
+void Canvas::button(i32 x0, i32 y0, i32 x1, i32 y1, const std::string &label, u8 colour)
+{
+    button(x0, y0, x1, y1);
+    centred(x0, x1, y0 + (y1 - y0 + 1 - 7) / 2, label, colour);
+}
+
+void Canvas::text(i32 x, i32 y, const std::string &words, u8 colour, int scale)
+{
+    if (colour != DARK_INK)
+        demo_paint_text(img.pixels, img.width, img.height, x + 1, y + 1, words, scale, (u8)(SHADOW * 2));
+    demo_paint_text(img.pixels, img.width, img.height, x, y, words, scale, (u8)(colour * 2));
+}
+
+void Canvas::centred(i32 x0, i32 x1, i32 y, const std::string &words, u8 colour, int scale)
+{
+    text(x0 + (x1 - x0 + 1 - demo_text_width(words, scale)) / 2, y, words, colour, scale);
+}
+
+void Canvas::right(i32 x, i32 y, const std::string &words, u8 colour, int scale)
+{
+    text(x - demo_text_width(words, scale), y, words, colour, scale);
+}
+
+void Canvas::arrow(i32 cx, i32 cy, i32 dir, u8 colour)
+{
+    for (i32 r = 0; r < 5; r++) fill(cx - r, cy + 2 * dir - r * dir, cx + r, cy + 2 * dir - r * dir, colour);
+}
+
+Canvas demo_canvas(const char *name, i16 x, i16 y, u16 w, u16 h, u8 background)
 {
     Canvas c;
     c.img.name = name;
@@ -116,25 +111,47 @@ Canvas canvas(const char *name, i16 x, i16 y, u16 w, u16 h, u8 background)
     c.img.frames = 1;
     c.img.encoding = 4;
     c.img.kind = 3;  // colour 0 lets what lies beneath show
-    c.img.hicl = palette();
+    c.img.hicl = demo_screen_palette();
     c.img.pixels.assign((size_t)w * h, (u8)(background * 2));
     return c;
 }
 
-Canvas page(const char *name, u8 background) { return canvas(name, 0, 0, 640, 480, background); }
+Canvas demo_page(const char *name, u8 background) { return demo_canvas(name, 0, 0, 640, 480, background); }
+
+namespace {
+
+Canvas canvas(const char *name, i16 x, i16 y, u16 w, u16 h, u8 background)
+{
+    return demo_canvas(name, x, y, w, h, background);
+}
+
+Canvas page(const char *name, u8 background) { return demo_page(name, background); }
 
 // The options page: the view shows above it, the buttons lie in its lower
-// band. The boxes are the page's click regions.
+// band, its name on a tab above the band.
 Canvas options_page()
 {
     Canvas c = page("options", INK);
     c.fill(0, 380, 639, 479, PANEL);
-    const i32 buttons[][4] = {{52, 389, 183, 423},  {189, 391, 311, 424}, {286, 432, 408, 466}, {314, 393, 373, 423},
-                              {380, 393, 439, 423}, {446, 390, 568, 423}, {419, 432, 574, 465}, {590, 427, 634, 473},
-                              {9, 455, 32, 477}};
-    for (const auto &b : buttons) c.button(b[0], b[1], b[2], b[3]);
+    c.fill(0, 364, 79, 379, PANEL);
+    c.frame(0, 364, 79, 380, FRAME);
+    c.centred(0, 79, 368, "Options");
+    // Hide HUD: the box at its left fills while the HUD is hidden.
+    c.button(52, 389, 183, 423);
+    c.frame(55, 392, 76, 405, FRAME);
+    c.centred(78, 183, 402, "Hide HUD");
+    c.button(189, 391, 311, 424, "Screen Size");
+    c.button(286, 432, 408, 466, "Controls");
+    c.button(314, 393, 373, 423, "Load");
+    c.button(380, 393, 439, 423, "Save");
+    c.button(446, 390, 568, 423, "End Game");
+    c.button(419, 432, 574, 465, "Quit");
+    c.button(590, 427, 634, 473, "Resume");
+    c.button(9, 455, 32, 477, "?");
     c.fill(120, 439, 251, 446, TRACK);
     c.fill(120, 454, 251, 461, TRACK);
+    c.right(114, 438, "Effects");
+    c.right(114, 453, "Music");
     return c;
 }
 
@@ -145,51 +162,91 @@ Canvas volume_bar(const char *name, i16 y)
     return c;
 }
 
+// One question for both End Game and Quit.
 Canvas confirm_box()
 {
     Canvas c = canvas("sure00", 190, 180, 240, 80, PANEL);
     c.frame(0, 0, 239, 79, FRAME);
-    c.button(209 - 190, 217 - 180, 278 - 190, 243 - 180);
-    c.button(342 - 190, 217 - 180, 410 - 190, 243 - 180);
+    c.centred(0, 239, 12, "Are you sure?");
+    c.button(209 - 190, 217 - 180, 278 - 190, 243 - 180, "Yes");
+    c.button(342 - 190, 217 - 180, 410 - 190, 243 - 180, "No");
+    c.centred(0, 239, 68, "Y or N");
     return c;
 }
 
+// The screen-size page over the options: full detail (its box fills when
+// the view is drawn at full resolution), the view's size, and Back.
 Canvas screen_size_page()
 {
     Canvas c = canvas("screen00", 240, 170, 210, 165, PANEL);
     c.frame(0, 0, 209, 164, FRAME);
+    c.text(8, 12, "Detail");
     c.button(317 - 240, 179 - 170, 430 - 240, 209 - 170);
+    c.frame(320 - 240, 182 - 170, 341 - 240, 205 - 170, FRAME);
+    c.centred(343 - 240, 430 - 240, 20, "Full detail");
+    c.centred(0, 209, 48, "Screen Size");
+    c.right(318 - 240, 237 - 170, "View");
     c.fill(323 - 240, 234 - 170, 434 - 240, 248 - 170, TRACK);
     for (i32 k = 0; k <= 7; k++) c.fill(323 - 240 + 16 * k, 250 - 170, 323 - 240 + 16 * k, 253 - 170, FRAME);
-    c.button(254 - 240, 287 - 170, 389 - 240, 323 - 170);
+    for (i32 k = 1; k <= 7; k++) c.centred(323 - 240 + 16 * (k - 1), 323 - 240 + 16 * k - 1, 256 - 170, std::to_string(k));
+    c.button(254 - 240, 287 - 170, 389 - 240, 323 - 170, "Back");
     return c;
 }
 
-// The controls page: the binding boxes of three columns, the sliders, the
-// choices of movement and swing, defaults and done.
+// The actions of the binding boxes, in the page's order: twelve a column.
+const char *const ACTION_NAMES[26] = {
+    "Inventory",  "Automap",   "Character",  "Chat bar",  "Chat room", "Hide HUD",  "Leave boat",
+    "Switch weapon", "Special moves", "Swing weapon", "Sneak", "Spell book", "Forward",  "Backward",
+    "Step left",  "Step right", "Jump",      "Turn right", "Turn left", "Look up",   "Look down",
+    "Rise",       "Sink",      "Cursor",     "Use",       "Lantern",
+};
+
+// The controls page: the binding boxes of three columns with their actions'
+// names, the sliders, the choices of movement and swing, defaults and done.
+// The program writes the key names in the boxes and the swing choices' words.
 Canvas controls_page()
 {
     Canvas c = page("controls", PANEL);
-    for (i32 column = 0; column < 3; column++) {
+    for (i32 action = 0; action < 26; action++) {
+        i32 column = action < 24 ? action / 12 : 2, row = action < 24 ? action % 12 : action - 24;
         i32 x = column == 0 ? 176 : column == 1 ? 368 : 560;
-        i32 rows = column < 2 ? 12 : 2;
-        for (i32 row = 0; row < rows; row++) c.frame(x, 16 + 32 * row, x + 64, 32 + 32 * row, FRAME);
+        c.frame(x, 16 + 32 * row, x + 64, 32 + 32 * row, FRAME);
+        i32 name_x = column == 0 ? 17 : column == 1 ? 250 : 448;
+        c.text(name_x, 20 + 32 * row, ACTION_NAMES[action]);
     }
+    c.text(17, 400, "Controls", WORDS, 2);
+    c.text(17, 424, "Click a box, then press the key");
+    c.text(17, 436, "or mouse button for its action.");
+    c.text(17, 452, "Esc or Done goes back.");
+    c.text(448, 84, "Reverse mouse");
     c.button(592, 80, 624, 96);
+    c.text(448, 118, "Mouse speed");
+    c.text(456, 132, "X");
+    c.text(456, 148, "Y");
     c.fill(468, 132, 622, 140, TRACK);
     c.fill(468, 148, 622, 156, TRACK);
+    c.text(448, 183, "Double-click time");
     c.fill(452, 196, 620, 204, TRACK);
+    c.text(448, 231, "Turn rate");
     c.fill(452, 244, 620, 252, TRACK);
-    c.button(451, 311, 525, 337);
-    c.button(548, 311, 621, 337);
+    c.text(448, 298, "Movement");
+    c.button(451, 311, 525, 337, "View", DIM);
+    c.button(548, 311, 621, 337, "Cursor", DIM);
+    c.text(448, 357, "Weapon swing");
     c.fill(451, 370, 525, 396, BUTTON);
     c.fill(548, 370, 621, 396, BUTTON);
-    c.button(256, 416, 366, 453);
-    c.button(576, 416, 639, 479);
-    c.button(616, 2, 637, 22);
-    // The marks the page copies under its movement choices.
-    c.fill(84, 308, 140, 317, REDDISH);
-    c.fill(20, 308, 64, 317, REDDISH);
+    c.button(256, 416, 366, 453, "Defaults");
+    c.button(576, 416, 639, 479, "Done");
+    c.button(616, 2, 637, 22, "?");
+    return c;
+}
+
+// A chosen movement: the lit button drawn over its unlit one.
+Canvas lit_choice(const char *name, i16 x, i16 y, u16 w, u16 h, const char *label)
+{
+    Canvas c = canvas(name, x, y, w, h, MARK);
+    c.frame(0, 0, w - 1, h - 1, FRAME);
+    c.centred(0, w - 1, (h - 7) / 2, label, DARK_INK);
     return c;
 }
 
@@ -204,7 +261,8 @@ Canvas automap_page()
 {
     Canvas c = page("map030", PARCHMENT);
     c.frame(0, 0, 639, 479, MAP_WALL);
-    c.button(590, 427, 634, 473);
+    c.text(8, 458, "Automap   F11 or Esc: back", DARK_INK);
+    c.button(590, 427, 634, 473, "Exit");
     return c;
 }
 
@@ -219,80 +277,6 @@ Canvas level_map(const char *name)
     return c;
 }
 
-// A help page: its number shown as that many markers, and its buttons.
-Canvas help_page(i32 number)
-{
-    char name[16];
-    snprintf(name, sizeof name, "help%02d", number);
-    Canvas c = page(name, HELP_PAGE);
-    for (i32 k = 0; k < number % 10 + 1; k++) c.fill(20 + 24 * k, 20, 36 + 24 * k, 36, HELP_BLOCK);
-    c.button(368, 438, 489, 469, "Previous");
-    c.button(494, 438, 560, 467, "Next");
-    c.button(567, 436, 634, 467, "Back");
-    // The pop-ups switch: on, off.
-    demo_paint_text(c.img.pixels, c.img.width, c.img.height, 275 - 6 - demo_text_width("Pop-ups", 1), 452, "Pop-ups", 1,
-                    (u8)(ARROW * 2));
-    c.frame(275, 451, 294, 462, FRAME);
-    c.frame(301, 451, 318, 462, FRAME);
-    return c;
-}
-
-// A gauge of 32 frames stacked: frame 0 full, each frame one step emptier.
-Canvas gauge(const char *name, i16 x, u8 colour)
-{
-    const u16 w = 12, h = 64;
-    Canvas c = canvas(name, x, 396, w, h, GAUGE_EMPTY);
-    c.img.frames = 32;
-    c.img.pixels.assign((size_t)w * h * 32, (u8)(GAUGE_EMPTY * 2));
-    for (u32 f = 0; f < 32; f++) {
-        u32 filled = h * (32 - f) / 32;
-        for (u32 y = h - filled; y < h; y++)
-            for (u32 x2 = 1; x2 < (u32)w - 1; x2++) c.img.pixels[((size_t)f * h + y) * w + x2] = (u8)(colour * 2);
-    }
-    return c;
-}
-
-// A compass of 37 frames: a needle turning once around the dial.
-Canvas compass(const char *name, i16 x, i16 y, u16 size)
-{
-    Canvas c = canvas(name, x, y, size, size, PANEL);
-    c.img.frames = 37;
-    c.img.pixels.assign((size_t)size * size * 37, (u8)(PANEL * 2));
-    for (u32 f = 0; f < 37; f++) {
-        f64 a = f * 2 * 3.14159265358979 / 37;
-        for (u32 r = 0; r < size / 2u; r++) {
-            i32 px = size / 2 + (i32)(r * sin(a)), py = size / 2 - (i32)(r * cos(a));
-            if (px >= 0 && py >= 0 && px < size && py < size)
-                c.img.pixels[((size_t)f * size + py) * size + px] = (u8)(NEEDLE * 2);
-        }
-    }
-    return c;
-}
-
-// The HUD's panel art: image 0 is not drawn; images 1 to 5 make the bar
-// (left, face well, buttons, gauges, compass well).
-std::vector<DemoKviImage> hud_panel()
-{
-    std::vector<DemoKviImage> parts;
-    Canvas unused = canvas("panel", 0, 380, 4, 4, PANEL);
-    parts.push_back(unused.img);
-    const i32 boxes[5][4] = {{0, 380, 32, 479}, {33, 380, 167, 479}, {168, 380, 499, 479}, {229, 380, 417, 479},
-                             {500, 380, 639, 479}};
-    for (const auto &b : boxes) {
-        Canvas c = canvas("panel", (i16)b[0], (i16)b[1], (u16)(b[2] - b[0] + 1), (u16)(b[3] - b[1] + 1), PANEL);
-        c.frame(0, 0, b[2] - b[0], b[3] - b[1], FRAME);
-        if (b[0] == 229) {
-            // Spell book and automap, inventory and options.
-            c.button(0, 0, 98, 49);
-            c.button(0, 50, 98, 99);
-            c.button(101, 0, 188, 48);
-            c.button(101, 50, 188, 99);
-        }
-        parts.push_back(c.img);
-    }
-    return parts;
-}
-
 // One arrow a zone of the view: a small wedge pointing away from the centre.
 Canvas arrow(u32 zone)
 {
@@ -305,51 +289,15 @@ Canvas arrow(u32 zone)
     return c;
 }
 
-Canvas sheet(const char *name, u8 background)
-{
-    Canvas c = page(name, background);
-    c.frame(250, 28, 500, 60, FRAME);
-    for (i32 n = 0; n < 8; n++) c.frame(560, 31 + 50 * n, 617, 70 + 50 * n, FRAME);
-    c.fill(272, 128, 495, 271, SHEET_LIST);
-    c.frame(271, 127, 496, 272, FRAME);
-    c.button(522, 115, 543, 156);
-    c.button(522, 247, 543, 288);
-    c.button(263, 420, 388, 456);
-    c.button(407, 420, 531, 456);
-    c.button(583, 425, 632, 475);
-    c.button(616, 2, 637, 22);
-    return c;
-}
-
-// The spell book's strip: the list, its scroll buttons, the spell's icon,
-// delivery and element wells, detonation, name line, Cast and Close. The
-// last image of the set is drawn first, as the strip's background.
-std::vector<DemoKviImage> spell_book()
-{
-    Canvas strip = canvas("spmenu", 0, 380, 640, 100, BOOK);
-    strip.frame(0, 0, 639, 99, FRAME);
-    strip.frame(18, 15, 199, 89, FRAME);
-    strip.button(218, 1, 238, 26);
-    strip.button(218, 80, 238, 99);
-    strip.frame(251, 10, 288, 46, FRAME);
-    strip.frame(306, 10, 345, 48, FRAME);
-    strip.frame(362, 10, 397, 44, FRAME);
-    strip.frame(411, 35, 576, 58, FRAME);
-    strip.frame(412, 9, 554, 31, FRAME);
-    strip.button(563, 9, 631, 34);
-    strip.button(590, 47, 634, 93);
-    Canvas figures = canvas("spmenu", 300, 445, 300, 20, INK);
-    figures.frame(0, 0, 299, 19, FRAME);
-    return {figures.img, strip.img};
-}
-
 // The map of mark and recall: two buttons over a parchment.
 Canvas teleport_map()
 {
     Canvas c = canvas("teleport", 150, 150, 314, 80, PARCHMENT);
     c.frame(0, 0, 313, 79, MAP_WALL);
-    c.button(166 - 150, 182 - 150, 300 - 150, 213 - 150);
-    c.button(313 - 150, 182 - 150, 447 - 150, 213 - 150);
+    c.centred(0, 313, 9, "Mark and Recall", DARK_INK);
+    c.button(166 - 150, 182 - 150, 300 - 150, 213 - 150, "Mark this place");
+    c.button(313 - 150, 182 - 150, 447 - 150, 213 - 150, "Return to mark");
+    c.centred(0, 313, 67, "Esc: neither", DARK_INK);
     return c;
 }
 
@@ -363,13 +311,15 @@ Canvas talk_cover()
     c.frame(0, 59, 320, 380, FRAME);
     c.fill(324, 90, 635, 376, PARCHMENT);
     c.button(537, 386, 558, 427);
+    c.arrow(547, 406, -1);
     c.button(537, 432, 558, 472);
-    c.button(584, 425, 631, 474);
+    c.arrow(547, 452, 1);
+    c.button(584, 425, 631, 474, "Exit");
     return c;
 }
 
 // The save and load screen: ten dark wells where the slots' pictures go,
-// the line above them, the name line, OK and Exit; a banner for each mode and the selection frame.
+// numbered as the load list numbers them, the name line, OK and Exit.
 Canvas save_load_page()
 {
     Canvas c = page("loadsave", PANEL);
@@ -377,19 +327,38 @@ Canvas save_load_page()
         i32 x = 48 + 112 * (s % 5), y = s < 5 ? 192 : 304;
         c.fill(x, y, x + 79, y + 49, INK);
         c.frame(x - 2, y - 2, x + 81, y + 51, FRAME);
+        c.centred(x, x + 79, y + 57, std::to_string(s));
     }
+    c.right(124, 399, "Name");
     c.frame(130, 390, 510, 416, FRAME);
-    // Parchment under the dark line that says whose saves are listed.
-    c.fill(150, 156, 490, 173, PARCHMENT);
-    c.button(252, 434, 375, 467);
-    c.button(590, 427, 634, 473);
+    c.button(252, 434, 375, 467, "OK");
+    c.button(590, 427, 634, 473, "Exit");
+    c.text(20, 440, "Arrows or a click pick a slot;");
+    c.text(20, 452, "Enter, OK or a second click");
+    c.text(20, 464, "goes on. Esc goes back.");
     return c;
 }
 
-Canvas mode_banner(const char *name, u8 colour)
+// Each mode's banner: saving asks for a name; loading lists whose saves
+// show on the parchment line the program writes on.
+Canvas save_banner()
 {
-    Canvas c = canvas(name, 245, 100, 150, 36, colour);
-    c.frame(0, 0, 149, 35, FRAME);
+    Canvas c = canvas("save", 170, 96, 300, 60, REDDISH);
+    c.frame(0, 0, 299, 59, FRAME);
+    c.centred(0, 299, 8, "Save Game", WORDS, 2);
+    c.centred(0, 299, 38, "Pick a slot, then type a name");
+    return c;
+}
+
+Canvas load_banner()
+{
+    Canvas c = canvas("load", 150, 96, 341, 78, INK);
+    c.fill(75, 0, 265, 59, BAR);
+    c.frame(75, 0, 265, 59, FRAME);
+    c.centred(75, 265, 8, "Load Game", WORDS, 2);
+    c.centred(75, 265, 38, "Pick the save to play", DARK_INK);
+    // Parchment under the dark line that says whose saves are listed.
+    c.fill(0, 60, 340, 77, PARCHMENT);
     return c;
 }
 
@@ -442,22 +411,19 @@ std::vector<DemoArchiveFile> demo_screen_entries()
         choice_marker("screen01", 321, 183, 20, 22),
         canvas("screen02", 323, 234, 112, 15, BAR),
         controls_page(),
-        choice_marker("cursor", 548, 311, 74, 27),
-        choice_marker("view", 451, 311, 75, 27),
+        lit_choice("cursor", 548, 311, 74, 27, "Cursor"),
+        lit_choice("view", 451, 311, 75, 27, "View"),
         choice_marker("mrev00", 596, 84, 25, 9),
         automap_page(),
         level_map("map000"),
         choice_marker("hyes00", 277, 453, 16, 8),
         choice_marker("hno000", 303, 453, 14, 8),
     };
-    for (i32 n : {11, 12, 13, 14, 15, 16, 20, 21}) images.push_back(help_page(n));
-    images.push_back(gauge("engy01", 180, HEALTH));
-    images.push_back(gauge("engy02", 200, SPELL));
-    images.push_back(compass("comp00", 530, 390, 80));
-    images.push_back(compass("comp01", 600, 440, 32));
+    for (const Canvas &help : demo_help_pages()) images.push_back(help);
+    for (const Canvas &gauge : demo_hud_gauges()) images.push_back(gauge);
     for (u32 zone = 0; zone < 9; zone++) images.push_back(arrow(zone));
-    images.push_back(sheet("cscr00", SHEET));
-    images.push_back(sheet("cscr01", SHEET_LEVELUP));
+    images.push_back(demo_sheet("cscr00", false));
+    images.push_back(demo_sheet("cscr01", true));
     images.push_back(teleport_map());
     images.push_back(hand("punch0", 36));
     for (u32 n = 0; n < 5; n++) {
@@ -467,8 +433,8 @@ std::vector<DemoArchiveFile> demo_screen_entries()
     }
     images.push_back(save_load_page());
     images.push_back(talk_cover());
-    images.push_back(mode_banner("save", REDDISH));
-    images.push_back(mode_banner("load", BAR));
+    images.push_back(save_banner());
+    images.push_back(load_banner());
     images.push_back(selection_frame());
     for (u32 n = 0; n < 5; n++) images.push_back(swatch("dlvr%02u", n, n, 30));
     for (u32 n = 0; n < 5; n++) images.push_back(swatch("elmt%02u", n, 5 + n, 30));
@@ -478,8 +444,8 @@ std::vector<DemoArchiveFile> demo_screen_entries()
     border.frame(0, 0, 639, 479, FRAME);
     images.push_back(border);
     std::vector<DemoArchiveFile> files;
-    files.push_back({"KVI.KVA", "panel.kvi", 0, kvi_write(hud_panel(), false), true});
-    files.push_back({"KVI.KVA", "spmenu.kvi", 0, kvi_write(spell_book(), false), true});
+    files.push_back({"KVI.KVA", "panel.kvi", 0, kvi_write(demo_hud_panel(), false), true});
+    files.push_back({"KVI.KVA", "spmenu.kvi", 0, kvi_write(demo_spell_book(), false), true});
     for (const Canvas &c : images) files.push_back({"KVI.KVA", c.img.name + ".kvi", 0, kvi_write({c.img}, false), true});
     return files;
 }

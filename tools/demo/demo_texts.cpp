@@ -159,21 +159,29 @@ struct DemoFontStyle {
     int scale;    // 1 or 2
     u16 ink;
     u16 shadow;   // 0: no shadow; otherwise one pixel down and right
+    int line;     // 0: as tall as the letters; else every glyph this tall
+    int top;      // blank rows above the letters
 };
 
+// The character sheet lists its skills in FONT0003 and its rows are 16
+// pixels apart, so that font's lines are 16 tall; the letters stay at the
+// top, because the same font is the messages' shadow under FONT0001 and
+// must fall just below and right of its letters. FONT0002 writes key names
+// from the top of the controls page's boxes, 16 pixels tall, so it is small
+// and its letters stand a little down, in the boxes' middle.
 static const DemoFontStyle DEMO_FONT_STYLES[10] = {
-    {1, rgb555(31, 31, 31), rgb555(2, 2, 4)},    // FONT0001: messages and most screens
-    {2, rgb555(31, 27, 12), rgb555(6, 3, 0)},    // FONT0002: large titles
+    {1, rgb555(31, 31, 31), rgb555(2, 2, 4), 0, 0},    // FONT0001: messages and most screens
+    {1, rgb555(31, 27, 12), rgb555(6, 3, 0), 0, 3},    // FONT0002: gold: key names, lowered values
     // FONT0003: the messages' shadow under FONT0001 (so its letters are as
     // wide), and the dark ink of books and lists.
-    {1, rgb555(3, 2, 2), rgb555(3, 2, 2)},
-    {1, rgb555(20, 20, 22), 0},                  // FONT0004: dim text
-    {2, rgb555(31, 31, 31), 0},                  // FONT0005: large plain
-    {1, rgb555(12, 28, 12), 0},                  // FONT0006: green
-    {1, rgb555(31, 10, 8), 0},                   // FONT0007: red warnings
-    {1, rgb555(6, 5, 3), 0},                     // FONT0008: dark ink on parchment
-    {1, rgb555(14, 20, 31), rgb555(0, 0, 6)},    // FONT0009: blue
-    {2, rgb555(8, 6, 4), 0},                     // FONT0010: large dark ink
+    {1, rgb555(3, 2, 2), rgb555(3, 2, 2), 16, 0},
+    {1, rgb555(12, 26, 31), rgb555(1, 2, 5), 0, 0},    // FONT0004: bright blue: raised values, changed skills
+    {2, rgb555(31, 31, 31), 0, 0, 0},                  // FONT0005: large plain
+    {1, rgb555(12, 28, 12), 0, 0, 0},                  // FONT0006: green
+    {1, rgb555(31, 10, 8), 0, 0, 0},                   // FONT0007: red warnings
+    {1, rgb555(6, 5, 3), 0, 0, 0},                     // FONT0008: dark ink on parchment
+    {1, rgb555(14, 20, 31), rgb555(0, 0, 6), 0, 0},    // FONT0009: blue
+    {2, rgb555(8, 6, 4), 0, 0, 0},                     // FONT0010: large dark ink
 };
 
 static bool letter_ink(const DemoLetter &l, int col, int row)
@@ -214,7 +222,8 @@ static DemoGlyph draw_glyph(const DemoLetter &l, const DemoFontStyle &style)
     int extra = style.shadow ? 1 : 0;
     DemoGlyph g;
     g.width = (u16)(cols * style.scale + extra);
-    g.height = (u16)(LETTER_ROWS * style.scale + extra);
+    g.height = (u16)(style.top + LETTER_ROWS * style.scale + extra);
+    if (style.line > g.height) g.height = (u16)style.line;
     g.pixels.assign((size_t)g.width * g.height, 0);
     for (int pass = style.shadow ? 0 : 1; pass < 2; pass++) {
         int shift = pass == 0 ? 1 : 0;
@@ -225,7 +234,7 @@ static DemoGlyph draw_glyph(const DemoLetter &l, const DemoFontStyle &style)
                 for (int dy = 0; dy < style.scale; dy++) {
                     for (int dx = 0; dx < style.scale; dx++) {
                         int x = c * style.scale + dx + shift;
-                        int y = r * style.scale + dy + shift;
+                        int y = style.top + r * style.scale + dy + shift;
                         g.pixels[(size_t)y * g.width + x] = colour;
                     }
                 }
