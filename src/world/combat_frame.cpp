@@ -303,7 +303,8 @@ static void blow(MonsterSystem *ms, const MonsterContext *ctx, i32 index, bool *
 }
 
 // A dead monster leaves what it carried, its spawn point's loot when it
-// carried nothing, and the arrows that stuck in it.
+// carried nothing (arrows shot into it and kept with it over a level change
+// are not what it carried), and the arrows that stuck in it.
 static bool leave_loot(MonsterSystem *ms, const MonsterContext *ctx, i32 index)
 {
     if (!ctx->items) return false;
@@ -322,7 +323,8 @@ static bool leave_loot(MonsterSystem *ms, const MonsterContext *ctx, i32 index)
         r->x = p[0];
         r->y = y;
         r->z = p[2];
-        carried = dropped = true;
+        dropped = true;
+        if (r->desc.base != ITEM_BASE_ARROWS) carried = true;
     }
     if (!carried && m->spawn_point >= 0 && (u32)m->spawn_point < ms->spawn_count && ctx->level) {
         const SpawnPoint *sp = &ms->spawn_points[m->spawn_point];
@@ -336,6 +338,30 @@ static bool leave_loot(MonsterSystem *ms, const MonsterContext *ctx, i32 index)
         }
         if (item_store_add(ctx->items, &ms->stuck_arrows[i].arrow, ITEM_LOC_FLOOR, cell, -1, p[0], y, p[2]) >= 0)
             dropped = true;
+        ms->stuck_arrows[i] = ms->stuck_arrows[--ms->stuck_count];
+    }
+    return dropped;
+}
+
+bool combat_leave_level(MonsterSystem *ms, const MonsterContext *ctx)
+{
+    bool dropped = false;
+    for (u32 i = 0; i < ms->count; i++) {
+        Monster *m = &ms->monsters[i];
+        if (!m->dead || m->removed) continue;
+        m->removed = 1;
+        dropped |= leave_loot(ms, ctx, (i32)i);
+    }
+    if (!ctx->items) return dropped;
+    for (u32 i = 0; i < ms->stuck_count;) {
+        const StuckArrow *a = &ms->stuck_arrows[i];
+        if (a->monster < 0 || (u32)a->monster >= ms->count) {
+            i++;
+            continue;
+        }
+        f32 p[3];
+        pos_of(&ms->monsters[a->monster], p);
+        item_store_add(ctx->items, &a->arrow, ITEM_LOC_MONSTER, (u32)a->monster, -1, p[0], p[1], p[2]);
         ms->stuck_arrows[i] = ms->stuck_arrows[--ms->stuck_count];
     }
     return dropped;

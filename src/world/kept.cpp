@@ -75,6 +75,12 @@ int level_keep_snapshot(PlayWorld *w, KeptSnapshot *k)
         return 0;
     }
     if (w->monsters && w->monsters->count) {
+        // What a dying monster leaves is placed now, and arrows stuck in
+        // the living are held by them, for the kept level and the saved
+        // game alike keep only living monsters and their items.
+        MonsterContext ctx;
+        play_monster_context(w, &ctx);
+        if (combat_leave_level(w->monsters, &ctx)) w->floor_items_changed = 1;
         // The remap says where each monster went, so that the items monsters
         // hold can follow them into the kept store.
         std::vector<i32> remap(w->monsters->count, -1);

@@ -332,6 +332,11 @@ bool combat_death_delay_over(u32 death_time, u32 now);
 // The frame's pass: returns whether items were dropped to the floor.
 bool combat_frame(MonsterSystem *ms, const MonsterContext *ctx, bool attack_held, u32 dt);
 void combat_run_events(MonsterSystem *ms, const MonsterContext *ctx, CombatEvents *events, bool *dropped);
+// Before the level is kept (left, or saved): a dying monster leaves its items and
+// loot at once (its death would otherwise end unseen and they would be
+// lost), and the arrows stuck in a living one become items it holds, so the
+// kept monster still carries them. True when something reached the floor.
+bool combat_leave_level(MonsterSystem *ms, const MonsterContext *ctx);
 void combat_run_messages(MonsterSystem *ms, const MonsterContext *ctx, const CombatMessages *messages);
 
 // ---- combat_spells.cpp: where spells and active effects join combat, over

@@ -176,6 +176,55 @@ TEST(MonsterWorld, ShotWithArrowsTheLuckyOnesLieWhereItFell)
     EXPECT_EQ(w.floor_items_of(ITEM_BASE_HELMET, m.body.x, m.body.z, 1), 1u);
 }
 
+// Left (or saved) while two monsters are still dying and a third has an
+// arrow in it: what the dying leave is placed at once, the arrow goes with
+// the living one as an item it holds, and when that one dies the arrow
+// drops without keeping its spawn point's loot from it.
+TEST(MonsterWorld, LeftWhileMonstersDieNothingTheyLeaveIsLost)
+{
+    MonsterWorld w;
+    w.geometry.box(-2000, 0, -2000, 2000, 16, 2000);
+    w.file.flats.push_back(spawn_flat(605, 0, -10, 600, 2, {loot(ITEM_BASE_HELMET)}));
+    w.file.flats.push_back(spawn_flat(606, 300, -10, 600, 2));
+    w.file.flats.push_back(spawn_flat(607, -300, -10, 600, 2, {loot(ITEM_BASE_HELMET)}));
+    const f32 at[3] = {0, 0, 0};
+    w.start(at, 0);
+    ASSERT_EQ(w.ms.count, 3u);
+    ItemDesc sword{};
+    sword.base = 2;
+    sword.quantity = 1;
+    ASSERT_GE(item_store_add(&w.items, &sword, ITEM_LOC_MONSTER, 1, -1, 300, 0, 600), 0);
+    ItemDesc arrow{};
+    arrow.base = ITEM_BASE_ARROWS;
+    arrow.quantity = 1;
+    w.ms.stuck_arrows[w.ms.stuck_count++] = StuckArrow{2, arrow};
+    for (u32 i : {0u, 1u}) {
+        w.ms.monsters[i].dead = 1;
+        monster_set_anim(&w.ms, &w.ms.monsters[i], w.now, MONSTER_ANIM_DEATH);
+    }
+
+    EXPECT_TRUE(combat_leave_level(&w.ms, &w.ctx));
+    EXPECT_TRUE(w.ms.monsters[0].removed && w.ms.monsters[1].removed);
+    EXPECT_FALSE(w.ms.monsters[2].removed);
+    const Monster &m0 = w.ms.monsters[0], &m1 = w.ms.monsters[1];
+    EXPECT_EQ(w.floor_items_of(ITEM_BASE_HELMET, m0.body.x, m0.body.z, 1), 1u) << "the spawn point's loot";
+    EXPECT_EQ(w.floor_items_of(2, m1.body.x, m1.body.z, 1), 1u) << "the sword it held";
+    EXPECT_EQ(w.ms.stuck_count, 0u);
+    u32 held = 0;
+    for (u32 i = 0; i < w.items.count; i++)
+        held += w.items.records[i].location_kind == ITEM_LOC_MONSTER && w.items.records[i].location_value == 2 &&
+                w.items.records[i].desc.base == ITEM_BASE_ARROWS;
+    EXPECT_EQ(held, 1u);
+
+    // Dying later, it leaves the arrow and its spawn point's helmet.
+    w.ms.monsters[2].dead = 1;
+    for (u32 f = 0; f < 500 && !w.ms.monsters[2].removed; f++) w.frame();
+    const Monster &m2 = w.ms.monsters[2];
+    ASSERT_TRUE(m2.removed);
+    EXPECT_EQ(w.floor_items_of(ITEM_BASE_ARROWS, m2.body.x, m2.body.z, 1), 1u);
+    EXPECT_EQ(w.floor_items_of(ITEM_BASE_HELMET, m2.body.x, m2.body.z, 1), 1u);
+}
+
 TEST(MonsterWorld, WithMonstersOffTheLootLiesAtTheSpawnPoints)
 {
     MonsterWorld w;
