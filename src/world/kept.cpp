@@ -91,6 +91,12 @@ int level_keep_snapshot(PlayWorld *w, KeptSnapshot *k)
             kept_snapshot_free(k);
             return 0;
         }
+        // A summons keeps the time its spell ends.
+        for (u32 s = 0; ctx.effects && s < ctx.effects->summon_count; s++) {
+            i32 m = ctx.effects->summons[s];
+            if (m >= 0 && (u32)m < remap.size() && remap[m] >= 0)
+                k->monsters[remap[m]].summon_until = ctx.effects->summon_until[s] ? ctx.effects->summon_until[s] : 1;
+        }
         for (u32 i = 0; w->items && i < w->items->count; i++) {
             ItemRecord *r = &w->items->records[i];
             if (r->location_kind != ITEM_LOC_MONSTER) continue;

@@ -385,7 +385,8 @@ bool monsters_restore(MonsterSystem *ms, const MonsterContext *ctx, const KeptMo
     for (u32 r = 0; r < count; r++) {
         const KeptMonster *k = &records[r];
         f32 pos[3] = {k->x, k->y, k->z};
-        if (!ms->tables_loaded || !ms->enabled || k->kind >= GX_CREATURE_KINDS) {
+        const bool summons_over = k->summoned && (k->summon_until == 0 || (i32)(ctx->now - k->summon_until) >= 0);
+        if (!ms->tables_loaded || !ms->enabled || k->kind >= GX_CREATURE_KINDS || summons_over) {
             dropped |= drop_held(ctx, r, pos);
             continue;
         }
@@ -409,6 +410,12 @@ bool monsters_restore(MonsterSystem *ms, const MonsterContext *ctx, const KeptMo
         m->greeted = k->greeted;
         m->summoned = k->summoned;
         m->ally = k->ally;
+        // A summons comes back with the rest of its time, ended as any other.
+        if (m->summoned && ctx->effects && ctx->effects->summon_count < SUMMONS_MAX) {
+            EffectsState *e = ctx->effects;
+            e->summons[e->summon_count] = (i32)(m - ms->monsters);
+            e->summon_until[e->summon_count++] = k->summon_until;
+        }
         if (m->spawn_point >= 0) {
             const SpawnPoint *sp = &ms->spawn_points[m->spawn_point];
             m->talks = sp->talk_code[0] != 0;

@@ -108,6 +108,10 @@ struct KeptMonster {
     u32 state;
     u8 greeted, summoned, ally;
     i32 level;  // -1: this level
+    // Game ms at which a summons ends, while the game runs; 0 unknown, as
+    // in a saved game, which keeps no such time: such a summons is ended
+    // when its level is restored, as one whose time has passed is.
+    u32 summon_until;
 };
 
 typedef i32 CombatEventKind;

@@ -275,3 +275,36 @@ TEST(MonsterWorld, AMonstersOwnSpellCriesOutAndKills)
         if (s == 71 || s == 72) cries.push_back(s);
     EXPECT_EQ(cries, (std::vector<i32>{71, 72}));
 }
+
+// A kept summons comes back with the rest of its time and ends when it is
+// up; one whose time has passed, or is not known (a saved game keeps none),
+// is not brought back.
+TEST(MonsterWorld, KeptSummonsComeBackOnlyForTheRestOfTheirTime)
+{
+    MonsterWorld w;
+    w.geometry.box(-2000, 0, -2000, 2000, 16, 2000);
+    const f32 at[3] = {0, 0, 0};
+    w.start(at, 0);
+    ASSERT_EQ(w.ms.count, 0u);
+    EffectsState effects{};
+    w.ctx.effects = &effects;
+    KeptMonster kept[4] = {};
+    const u32 until[4] = {w.now + 5000, w.now - 1, 0, 0};
+    for (u32 i = 0; i < 4; i++) {
+        kept[i].spawn_id = SPAWN_NO_KIND + i;
+        kept[i].kind = 1;
+        kept[i].x = 200.0f * i;
+        kept[i].z = 500;
+        kept[i].health = kept[i].health_max = 30;
+        kept[i].summoned = i < 3;
+        kept[i].summon_until = until[i];
+        kept[i].level = -1;
+    }
+    monsters_restore(&w.ms, &w.ctx, kept, 4);
+    ASSERT_EQ(w.ms.count, 2u);  // the summons with time left and the monster that was never one
+    EXPECT_EQ(w.ms.monsters[0].summoned, 1);
+    EXPECT_EQ(w.ms.monsters[1].summoned, 0);
+    ASSERT_EQ(effects.summon_count, 1u);
+    EXPECT_EQ(effects.summons[0], 0);
+    EXPECT_EQ(effects.summon_until[0], w.now + 5000);
+}
