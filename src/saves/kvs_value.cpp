@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-const char KVS_FIRST_LINE[] = "# Velmorane saved game (docs/formats/game_save.md)";
+const char KVS_FIRST_LINE[] = "# Velmorane saved game (docs/formats/game-save.md)";
 // A file cut short at a section boundary would still parse; this line,
 // written last, tells a whole file from a cut one.
 const char KVS_LAST_LINE[] = "# end of the saved game";

@@ -346,7 +346,7 @@ TEST_F(ReadFixture, WrittenTextNamesItsTablesAndEndsWithItsClosingLine)
     Text t;
     ASSERT_EQ(savegame_write(f.state.get(), &LOOKUPS, &t.data, &t.length), STATUS_OK);
     std::string s = t.str();
-    EXPECT_EQ(s.rfind("# Velmorane saved game (docs/formats/game_save.md)\n", 0), 0u);
+    EXPECT_EQ(s.rfind("# Velmorane saved game (docs/formats/game-save.md)\n", 0), 0u);
     EXPECT_EQ(s.substr(s.size() - 25), "\n# end of the saved game\n");
     // Comments from the game's tables never break a line.
     EXPECT_NE(s.find("base = 35  # Base 35\n"), std::string::npos);
