@@ -30,3 +30,11 @@ bool ascii_ieq_n(const char *a, const char *b, u64 n)
 {
     return ascii_ncasecmp(a, b, n) == 0;
 }
+
+void ascii_blank_controls(char *text)
+{
+    for (; *text; text++) {
+        u8 c = (u8)*text;
+        if (c < 32 || c == 127) *text = ' ';
+    }
+}

@@ -1,5 +1,6 @@
 // ASCII case-insensitive comparisons for the names of files, archive entries
-// and keywords, which the game's data spells in any case. Only A-Z fold to
+// and keywords, which the game's data spells in any case, and the cleaning of
+// names that go into one-line texts. Only A-Z fold to
 // a-z; every other byte compares as itself, unsigned. Nothing is allocated.
 #pragma once
 
@@ -14,3 +15,6 @@ int ascii_ncasecmp(const char *a, const char *b, u64 n);
 bool ascii_ieq_n(const char *a, const char *b, u64 n);
 // The byte with A-Z folded to a-z.
 u8 ascii_fold(u8 c);
+// Each control byte (below 32, and 127) of the text becomes a blank, in
+// place: a name or comment written on one line then reads back as itself.
+void ascii_blank_controls(char *text);

@@ -17,10 +17,11 @@ static const KvsField SAVE_FIELDS[] = {
     SAVE_KEY(level, "level", KVS_STRING, KVS_ALWAYS, 0, SAVE_NAME_SIZE - 1, nullptr),
     SAVE_KEY(campaign, "campaign", KVS_STRING, KVS_IF_SET, 0, SAVE_NAME_SIZE - 1, nullptr),
     KVS_CUSTOM_KEY("other_level"),
-    SAVE_KEY(level_number, "level_number", KVS_INT, KVS_ALWAYS, 1, 99, nullptr),
+    KVS_CUSTOM_KEY("level_number"),
     SAVE_KEY(clock, "clock", KVS_UINT, KVS_ALWAYS, 0, KVS_U32_MAX, "ms"),
     SAVE_KEY(beamed, "beamed", KVS_BOOL, KVS_IF_SET, 0, 1, nullptr),
     SAVE_KEY(captive_at, "captive_at", KVS_UINT, KVS_IF_SET, 0, KVS_U32_MAX, nullptr),
+    SAVE_KEY(picture_check, "picture", KVS_HEX, KVS_IF_SET, 0, KVS_U32_MAX, "the thumbnail's check value"),
 };
 static const KvsTable SAVE_TABLE = {"save", SAVE_FIELDS, sizeof SAVE_FIELDS / sizeof SAVE_FIELDS[0]};
 
@@ -45,6 +46,11 @@ static void save_write_custom(KvsWriteContext *w, const void *record, const KvsF
         ini_write_keyf(w->out, "version", nullptr, "%d", SAVE_VERSION);
         return;
     }
+    if (!strcmp(f->key, "level_number")) {
+        if (s->level_number < 1 || s->level_number > SAVE_LEVEL_NUMBER_MAX) w->refused = 1;
+        ini_write_keyf(w->out, "level_number", nullptr, "%u", s->level_number);
+        return;
+    }
     if (s->other_level_count > SAVE_OTHER_LEVELS) {
         w->refused = 1;
         return;
@@ -67,6 +73,13 @@ static void save_read_custom(KvsReadContext *r, void *record, const KvsField *f,
     if (!strcmp(f->key, "version")) {
         i64 v = kvs_parse_range(r, value, 1, KVS_I32_MAX);
         if (v > SAVE_VERSION) kvs_error(r, "version %lld is newer than this game's (%d)", (long long)v, SAVE_VERSION);
+        return;
+    }
+    if (!strcmp(f->key, "level_number")) {
+        // A stage of 0 is no stage: the reader says the number is missing.
+        i64 v;
+        if (kvs_parse_integer(value, &v) && v == 0) s->level_number = 0;
+        else s->level_number = (u32)kvs_parse_range(r, value, 1, SAVE_LEVEL_NUMBER_MAX);
         return;
     }
     if (s->other_level_count == SAVE_OTHER_LEVELS) {

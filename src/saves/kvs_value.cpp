@@ -1,5 +1,7 @@
 #include "saves/kvs_local.h"
 
+#include "core/strings.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -223,12 +225,8 @@ static void kvs_store(void *record, const KvsField *f, u32 index, i64 v)
 
 static void kvs_clean_comment(const char *comment, char *out, u32 size)
 {
-    u32 i = 0;
-    for (; comment && comment[i] && i + 1 < size; i++) {
-        u8 c = (u8)comment[i];
-        out[i] = (c < 32 || c == 127) ? ' ' : (char)c;
-    }
-    out[i] = 0;
+    snprintf(out, size, "%s", comment ? comment : "");
+    ascii_blank_controls(out);
 }
 
 void kvs_write_comment_key(KvsWriteContext *w, const char *key, const char *comment, const char *format, ...)

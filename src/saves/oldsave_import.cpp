@@ -4,6 +4,8 @@
 
 #include "saves/oldsave.h"
 
+#include "core/strings.h"
+
 // The character payload's words the import reads beyond the old character
 // reader's record.
 enum : u32 {
@@ -107,6 +109,7 @@ static void import_character(SaveState *s, const OldRecord *rec, const OldsaveVa
     OldCharacter ch;
     oldsave_read_character(rec->payload, rec->payload_length, &ch);
     snprintf(s->player_name, sizeof s->player_name, "%s", ch.name);
+    ascii_blank_controls(s->player_name);
     s->female = (ch.flags & 8) != 0;
     s->race = ch.race < SAVE_RACES ? ch.race : 1;
     s->hair = ch.hair;

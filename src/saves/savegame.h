@@ -25,6 +25,7 @@ constexpr u32 SAVE_PICTURE_SIZE = ITEM_PICTURE_SIZE;
 constexpr u32 SAVE_OTHER_LEVELS = 32;
 constexpr u32 SAVE_OTHER_LEVEL_TEXT = 47;  // "%s monsters" of an other_level value
 constexpr u32 SAVE_SIGILS = 64;
+constexpr u32 SAVE_LEVEL_NUMBER_MAX = 99;  // a saved stage is 1..99
 constexpr u32 SAVE_LEAVING = 8;
 constexpr u32 SAVE_ATTRIBUTES = CHARACTER_ATTRIBUTES;
 constexpr u32 SAVE_SKILLS = CHARACTER_SKILLS;
@@ -90,6 +91,7 @@ struct SaveState {
     u8 script_progress, script_done;
     u8 beamed;
     u32 captive_at;
+    u32 picture_check;  // thumb_check of the slot's IMAGE.RAW; 0: none written
     SaveItem *items;
     u32 item_count;
     KeptMonster *monsters;

@@ -6,6 +6,7 @@
 #include "saves/savegame.h"
 
 #include "core/files.h"
+#include "core/ini.h"
 #include "core/log.h"
 #include "core/path.h"
 
@@ -55,8 +56,30 @@ static bool join(char *out, const char *folder, const char *name, const char *su
     return n > 0 && n < (int)PATH_BUFFER_SIZE;
 }
 
+// Two texts say the same when their sections and keys are the same, in the
+// same order, with the same values. Comments are left out: they name things
+// by the installed tables (a spell's name, an item's), which may differ from
+// what the state was made with, and they are never read.
+static bool same_meaning(const char *a, u64 a_length, const char *b, u64 b_length, Arena *arena)
+{
+    IniDocument da, db;
+    u32 line = 0;
+    if (ini_parse(a, a_length, arena, &da, &line) != STATUS_OK ||
+        ini_parse(b, b_length, arena, &db, &line) != STATUS_OK || da.section_count != db.section_count)
+        return false;
+    for (u32 i = 0; i < da.section_count; i++) {
+        const IniSection *sa = &da.sections[i], *sb = &db.sections[i];
+        if (strcmp(sa->name, sb->name) != 0 || sa->key_count != sb->key_count) return false;
+        for (u32 k = 0; k < sa->key_count; k++) {
+            if (strcmp(sa->keys[k].name, sb->keys[k].name) != 0 || strcmp(sa->keys[k].value, sb->keys[k].value) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The read-back check: the file holds the text, the text reads, and what it
-// reads writes the same text again.
+// reads writes a text of the same meaning again.
 static Status check_written(const char *path, const char *text, u64 length, const SpellRecord *spells,
                             const SaveLookups *lookups, const SaveCommitFault *fault)
 {
@@ -77,7 +100,7 @@ static Status check_written(const char *path, const char *text, u64 length, cons
         char *again = nullptr;
         u64 again_length = 0;
         st = savegame_write(state, lookups, &again, &again_length);
-        if (st == STATUS_OK && (again_length != length || memcmp(again, text, (size_t)length) != 0)) {
+        if (st == STATUS_OK && !same_meaning(again, again_length, text, length, &arena)) {
             log_message(LOG_WARN, "save: the new save reads back as another");
             st = STATUS_MALFORMED_DATA;
         }

@@ -12,3 +12,9 @@ void thumb_rgb555_to_rgb(const u8* pixels, u8* out) {
         out[i * 3 + 2] = widen5(p & 31);
     }
 }
+
+u32 thumb_check(const u8* pixels) {
+    u32 h = 2166136261u;  // FNV-1a
+    for (u32 i = 0; i < THUMB_RAW_BYTES; i++) h = (h ^ pixels[i]) * 16777619u;
+    return h ? h : 1;
+}

@@ -14,3 +14,8 @@ constexpr u32 THUMB_RGB_BYTES = THUMB_PIXELS * 3;
 // pixels: THUMB_RAW_BYTES of little-endian 16-bit pixels (bit 15 unused, red in
 // bits 10..14, green 5..9, blue 0..4); out: THUMB_RGB_BYTES.
 void thumb_rgb555_to_rgb(const u8* pixels, u8* out);
+
+// A check value of a thumbnail's THUMB_RAW_BYTES, never 0, written in the
+// save beside it: the save screen shows a thumbnail only with the save it
+// belongs to (a save cut off between its two renames pairs them wrongly).
+u32 thumb_check(const u8* pixels);

@@ -147,3 +147,35 @@ TEST(SaveCommit, RealFailuresKeepTheOldSave)
     EXPECT_EQ(read_file(slot.dir.file("GAME.KVS")), slot.old_text);
     EXPECT_EQ(read_file(slot.dir.file("IMAGE.RAW")), slot.old_picture);
 }
+
+// Comments name things by the installed tables, which need not be the ones
+// the state was made with: a spell named otherwise than in the table, or with
+// no table at all, still saves; and so does a player's name with a line feed.
+TEST(SaveCommit, WhatTheCommentsSayDoesNotStopASave)
+{
+    std::unique_ptr<SaveState> s(new SaveState());
+    savegame_defaults(s.get());
+    snprintf(s->level, sizeof s->level, "l1.kv6");
+    s->level_number = 1;
+    s->character.known_spells = 1u << 2;
+    SpellRecord *spell = &s->character.spells[2];
+    spell->number = 3;
+    snprintf(spell->name, sizeof spell->name, "Fireball");
+    SpellRecord table[GX_SPELLS] = {};
+    for (u32 n = 1; n <= GX_SPELLS; n++) {
+        table[n - 1].number = (u8)n;
+        snprintf(table[n - 1].name, sizeof table[n - 1].name, "Mind Ward");
+    }
+    for (const SpellRecord *spells : {(const SpellRecord *)table, (const SpellRecord *)nullptr}) {
+        char *text = nullptr;
+        u64 length = 0;
+        ASSERT_EQ(savegame_write(s.get(), nullptr, &text, &length), STATUS_OK);
+        TempDir dir;
+        std::string picture(8000, 'p');
+        EXPECT_EQ(savegame_commit(dir.path.c_str(), text, length, (const u8 *)picture.data(), picture.size(), spells,
+                                  nullptr, nullptr),
+                  STATUS_OK)
+            << (spells ? "another table" : "no table");
+        free(text);
+    }
+}

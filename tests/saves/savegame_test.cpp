@@ -422,7 +422,7 @@ TEST_F(ReadFixture, DamagedFilesFailWithTheirMessage)
         {closed("key = 1\n[save]\n"), "no [save] or [player]: not a saved game"},
         {closed("[save\n"), "line 1: not a [section], key = value or # comment"},
         {closed("[save]\nlevel = x\n[player]\n"), "[save] has no level_number"},
-        {closed("[save]\nlevel_number = 0\n[player]\n"), "line 2: level_number: '0' isn't a number from 1 to 99"},
+        {closed("[save]\nlevel_number = 0\n[player]\n"), "[save] has no level_number"},
         {closed("[save]\nlevel_number = 100\n[player]\n"), "line 2: level_number: '100' isn't a number from 1 to 99"},
         {closed("[save]\nlevel_number = 1\nclock = -1\n[player]\n"),
          "line 3: clock: '-1' isn't a number from 0 to 4294967295"},
