@@ -1,7 +1,10 @@
 #include "frontend/app.h"
 
+#include "core/strings.h"
+
 #define SDL_MAIN_HANDLED
 #include <SDL3/SDL_main.h>
+#include <csignal>
 
 #include <cstdarg>
 #include <climits>
@@ -130,7 +133,9 @@ static void startup_reset_records(const AppOptions *o)
     g_game.face_parts[2] = 1;
     g_game.female = o->female;
     g_game.race_code = o->race ? o->race : "br";
-    g_game.player_name = o->name ? o->name : "Adventurer";
+    snprintf(g_game.player_name_buf, sizeof g_game.player_name_buf, "%s", o->name ? o->name : "Adventurer");
+    ascii_blank_controls(g_game.player_name_buf);
+    g_game.player_name = g_game.player_name_buf;
     player_reset_defaults(&g_game.character);
     talkscreen_reset(&g_game.talkscreen);
     arena_init(&g_game.voice_arena, 0);
@@ -250,6 +255,19 @@ static bool startup_installation(const char *folder)
     return true;
 }
 
+// Our slots are SAVE0..SAVE9 as the original game's are: saves put in the
+// installation folder would take the place of that game's own.
+static bool saves_folder_is_installation()
+{
+    if (!g_game.saves_dir[0] || !g_game.install.folder[0]) return false;
+    char *saves = realpath(g_game.saves_dir, nullptr);
+    char *install = realpath(g_game.install.folder, nullptr);
+    bool same = saves && install && strcmp(saves, install) == 0;
+    free(saves);
+    free(install);
+    return same;
+}
+
 // The level list; without it levels are entered by file name only.
 static void startup_read_levels_txt()
 {
@@ -295,6 +313,13 @@ static void startup_audio(const AppOptions *o)
 int app_main(int argc, char **argv)
 {
     app_attach_console();
+    // A write past the file-size limit then fails like one on a full disk,
+    // and the save or settings file says so, instead of the program dying.
+    signal(SIGXFSZ, SIG_IGN);
+    // An empty XDG_DATA_HOME means none: the preference folder would
+    // otherwise be "/Velmorane" at the root of the file system.
+    const char *data_home = getenv("XDG_DATA_HOME");
+    if (data_home && !data_home[0]) unsetenv("XDG_DATA_HOME");
     AppOptions options;
     options_default(&options, getenv("KV_DATA_DIR"));
     OptionsResult parsed = options_parse(&options, argc, argv);
@@ -326,6 +351,14 @@ int app_main(int argc, char **argv)
         folder = g_game.install_dir;
     }
     if (!startup_installation(folder)) return APP_EXIT_FATAL;
+    if (saves_folder_is_installation()) {
+        fprintf(stderr,
+                "velmorane: --saves '%s' is the installation folder, whose SAVE0 to SAVE9 hold the original game's "
+                "saves; give another folder\n",
+                g_game.saves_dir);
+        app_shutdown();
+        return APP_EXIT_BAD_COMMAND_LINE;
+    }
 
     // From here every failure is a warning that switches a feature off.
     startup_read_levels_txt();
@@ -345,6 +378,14 @@ int app_main(int argc, char **argv)
     if (options.load) {
         if (!savegame_load(options.load)) return APP_EXIT_FATAL;
     } else if (options.level) {
+        if (!savegame_level_savable(options.level)) {
+            fprintf(stderr,
+                    "velmorane: --level %s: LEVELS.TXT gives this level no stage of its own, so a game played there "
+                    "could never be saved; enter it from its main level\n",
+                    options.level);
+            app_shutdown();
+            return APP_EXIT_BAD_COMMAND_LINE;
+        }
         mode_enter_level(options.level, -1, 0);
     } else if (options.no_intro) {
         title_enter();

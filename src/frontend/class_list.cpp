@@ -95,10 +95,14 @@ Status class_list_read(const FrontendContext *ctx, const ClassListEntry *entry, 
     return st;
 }
 
+// A name the classes folder holds in any case and of any kind (a file, a
+// folder, a link to nowhere) is taken: the write of a new class would refuse it.
 static bool number_used(const FrontendContext *ctx, u32 n)
 {
-    char path[PATH_BUFFER_SIZE];
-    if (host_class_path(ctx, n, path, sizeof path) && (path_is_file(path) || path_is_dir(path))) return true;
+    char name[32], path[PATH_BUFFER_SIZE];
+    snprintf(name, sizeof name, CLASS_NAME_FORMAT, n);
+    if (ctx->classes_dir && ctx->classes_dir[0] && path_resolve(ctx->classes_dir, name, path, sizeof path) == STATUS_OK)
+        return true;
     gamedata_class_path(n, path, sizeof path);
     return ctx->vfs && vfs_exists(ctx->vfs, path) != STATUS_NOT_FOUND;
 }

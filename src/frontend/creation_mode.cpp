@@ -132,7 +132,7 @@ void creation_event(const SDL_Event *e)
         if (s->load_old)
             snprintf(text, sizeof text, "%d", s->load_selected);
         else if (ctx.saves_dir)
-            savescreen_slot_dir(ctx.saves_dir, s->load_selected, text, sizeof text);
+            savescreen_slot_folder(ctx.saves_dir, s->load_selected, text, sizeof text);
         if (g_game.window) SDL_StopTextInput(g_game.window);
         if (!text[0] || !savegame_load(text)) {
             game_post_message("The saved game cannot be loaded.");

@@ -45,7 +45,7 @@ Status oldsave_game_stage(const char *folder, const u8 *tree, u64 tree_length, S
         return fault(folder, "SAVETREE.DAT is damaged: its records do not read", STATUS_MALFORMED_DATA);
     u8 *vars = nullptr;
     u64 vars_length = 0;
-    if (!save_read_in_folder(folder, "SAVEVARS.DAT", arena, &vars, &vars_length))
+    if (save_read_in_folder(folder, "SAVEVARS.DAT", arena, &vars, &vars_length) != STATUS_OK)
         return fault(folder, "SAVEVARS.DAT is missing", STATUS_NOT_FOUND);
     if (oldsave_read_vars(vars, vars_length, &g_oldsave_vars) != STATUS_OK)
         return fault(folder, "SAVEVARS.DAT is too short", STATUS_MALFORMED_DATA);

@@ -166,7 +166,7 @@ void savescreen_event(const SDL_Event *e)
     } else if (r == SAVESCREEN_DO_LOAD) {
         char text[PATH_BUFFER_SIZE];
         if (g_game.savescreen.old_saves) snprintf(text, sizeof text, "%d", g_game.savescreen.selected);
-        else savescreen_slot_dir(ctx.saves_folder ? ctx.saves_folder : "", g_game.savescreen.selected, text, sizeof text);
+        else savescreen_slot_folder(ctx.saves_folder ? ctx.saves_folder : "", g_game.savescreen.selected, text, sizeof text);
         if (!savegame_load(text)) game_post_message("The saved game cannot be loaded.");
     }
 }

@@ -61,6 +61,13 @@ static Status read_level_cb(void *, const char *name, Arena *arena, LevelFile *l
     return st;
 }
 
+bool savegame_level_savable(const char *level)
+{
+    const LevelsTxtEntry *entry = levels_txt_entry_named(level);
+    u32 stage = entry ? levels_txt_music_section(entry) : 1;
+    return stage >= 1 && stage <= SAVE_LEVEL_NUMBER_MAX;
+}
+
 struct LoadPrepare {
     const SaveState *state;
     const LevelFile *file;
@@ -124,6 +131,7 @@ static void stage_player(SaveState *s, const char *name)
     s->material = g_game.class_limits[2];
     s->table_automap_present = 1;
     memcpy(s->table_automap, g_game.automap_seen, sizeof s->table_automap);
+    s->picture_check = thumb_check(g_game.thumbnail);
 }
 
 const char *savegame_saves_folder()
@@ -142,12 +150,7 @@ static Status save_into(i32 slot, const char *name)
 {
     if (!g_game.play.level_ready || !savegame_saves_folder()) return STATUS_NOT_FOUND;
     char folder[PATH_BUFFER_SIZE];
-    char slot_name[16];
-    snprintf(slot_name, sizeof slot_name, "SAVE%d", slot);
-    // An existing slot folder of another case is the slot.
-    if (path_resolve(g_game.saves_dir, slot_name, folder, sizeof folder) != STATUS_OK &&
-        !savescreen_slot_dir(g_game.saves_dir, slot, folder, sizeof folder))
-        return STATUS_INVALID_ARGUMENT;
+    if (!savescreen_slot_folder(g_game.saves_dir, slot, folder, sizeof folder)) return STATUS_INVALID_ARGUMENT;
     Status st = path_make_dirs(folder);
     if (st != STATUS_OK) return st;
     Arena arena;
@@ -216,11 +219,25 @@ int savegame_load(const char *text)
     u64 length = 0;
     Status st = STATUS_NOT_FOUND;
     bool old = false;
-    if (path_is_file(path)) {
+    // The file at fault is named with its fault: a GAME.KVS that is a
+    // folder, a FIFO or a device is not "not found".
+    const char *failed_file = nullptr;
+    if (path_is_dir(path)) {
+        st = save_read_in_folder(path, "GAME.KVS", &arena, &bytes, &length);
+        if (st == STATUS_NOT_FOUND) {
+            st = save_read_in_folder(path, "SAVETREE.DAT", &arena, &bytes, &length);
+            old = true;
+            if (st != STATUS_OK && st != STATUS_NOT_FOUND) failed_file = "SAVETREE.DAT";
+        } else if (st != STATUS_OK) {
+            failed_file = "GAME.KVS";
+        }
+    } else {
         st = file_read_all(path, &arena, &bytes, &length);
-    } else if (path_is_dir(path)) {
-        if (save_read_in_folder(path, "GAME.KVS", &arena, &bytes, &length)) st = STATUS_OK;
-        else if (save_read_in_folder(path, "SAVETREE.DAT", &arena, &bytes, &length)) st = STATUS_OK, old = true;
+    }
+    if (failed_file) {
+        fprintf(stderr, "velmorane: cannot load the saved game in %s: %s: %s\n", path, failed_file, status_text(st));
+        arena_free(&arena);
+        return 0;
     }
     char error[SAVE_ERROR_SIZE] = "";
     if (st == STATUS_OK && old) {

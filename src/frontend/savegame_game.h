@@ -9,6 +9,10 @@
 // the player sees "Game saved." or "The game cannot be saved.". The
 // slot's earlier save stays until the new one is whole on the disk.
 void savegame_save(i32 slot, const char *name);
+// Whether a game played in this level, entered on its own (not from a main
+// level), could be saved: its stage, which LEVELS.TXT gives it, must be one
+// a save can hold. A level that LEVELS.TXT does not list is stage 1.
+bool savegame_level_savable(const char *level);
 // A saved game by a single digit (the original game's slot), a GAME.KVS
 // file or a folder holding one. Everything is checked (the save reads, its
 // level is listed and its file reads) before the game in progress is

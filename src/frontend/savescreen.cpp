@@ -1,6 +1,9 @@
 #include "frontend/savescreen.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/files.h"
@@ -50,19 +53,33 @@ bool savescreen_slot_dir(const char *folder, i32 n, char *out, u64 size)
     return w > 0 && (u64)w < size;
 }
 
-int save_read_in_folder(const char *folder, const char *name, Arena *arena, u8 **data, u64 *size)
+// A folder standing where the file should be is no file either.
+static Status read_named(const char *path, Arena *arena, u8 **data, u64 *size)
 {
-    char path[PATH_BUFFER_SIZE];
-    if (path_join(path, sizeof path, folder, name) && file_read_all(path, arena, data, size) == STATUS_OK) return 1;
-    char lower[32];
-    u32 n = 0;
-    for (; name[n] && n < sizeof lower - 1; n++) lower[n] = name[n] >= 'A' && name[n] <= 'Z' ? name[n] + 32 : name[n];
-    lower[n] = 0;
-    return path_join(path, sizeof path, folder, lower) && file_read_all(path, arena, data, size) == STATUS_OK;
+    Status st = file_read_all(path, arena, data, size);
+    return st == STATUS_NOT_FOUND && path_is_dir(path) ? STATUS_NOT_A_FILE : st;
 }
 
-// A slot's folder, whatever the case of its name on the disk.
-static bool slot_folder(const char *folder, i32 n, char *out, u64 size)
+static void lower_name(const char *name, char *lower, u32 size)
+{
+    u32 n = 0;
+    for (; name[n] && n < size - 1; n++) lower[n] = name[n] >= 'A' && name[n] <= 'Z' ? name[n] + 32 : name[n];
+    lower[n] = 0;
+}
+
+Status save_read_in_folder(const char *folder, const char *name, Arena *arena, u8 **data, u64 *size)
+{
+    *data = nullptr;
+    *size = 0;
+    char path[PATH_BUFFER_SIZE];
+    Status st = path_join(path, sizeof path, folder, name) ? read_named(path, arena, data, size) : STATUS_INVALID_ARGUMENT;
+    if (st != STATUS_NOT_FOUND) return st;
+    char lower[32];
+    lower_name(name, lower, sizeof lower);
+    return path_join(path, sizeof path, folder, lower) ? read_named(path, arena, data, size) : STATUS_INVALID_ARGUMENT;
+}
+
+bool savescreen_slot_folder(const char *folder, i32 n, char *out, u64 size)
 {
     char name[16];
     snprintf(name, sizeof name, "SAVE%d", n);
@@ -70,31 +87,68 @@ static bool slot_folder(const char *folder, i32 n, char *out, u64 size)
     return savescreen_slot_dir(folder, n, out, size);
 }
 
+// Only the bytes the picture uses are read, whatever the file's size.
+static bool read_thumbnail(const char *folder, u8 pixels[THUMB_RAW_BYTES])
+{
+    char path[PATH_BUFFER_SIZE], lower[32];
+    FILE *f = nullptr;
+    if (!path_join(path, sizeof path, folder, "IMAGE.RAW") || file_open_regular(path, &f) != STATUS_OK) {
+        lower_name("IMAGE.RAW", lower, sizeof lower);
+        if (!path_join(path, sizeof path, folder, lower) || file_open_regular(path, &f) != STATUS_OK) return false;
+    }
+    bool whole = fread(pixels, 1, THUMB_RAW_BYTES, f) == THUMB_RAW_BYTES;
+    fclose(f);
+    return whole;
+}
+
+// What a save cut off in its middle left in the slot; the next save would
+// replace it, but a slot may never be saved into again.
+static void clear_stale_temporaries(const char *folder)
+{
+    static const char *const TEMPORARIES[] = {"GAME.KVS.tmp", "IMAGE.RAW.tmp"};
+    for (const char *name : TEMPORARIES) {
+        char path[PATH_BUFFER_SIZE];
+        if (path_join(path, sizeof path, folder, name)) unlink(path);
+    }
+}
+
 static void list_slot(const char *folder, u8 own, Arena *arena, SaveSlotEntry *slot)
 {
     u8 *data = nullptr;
     u64 size = 0;
+    // An own save names the check value of its thumbnail; a thumbnail
+    // without it (an older save of ours, or one of the original game's) is
+    // taken as it is.
+    u64 picture_check = 0;
+    bool checked = false;
     if (own) {
+        clear_stale_temporaries(folder);
         IniDocument doc;
         u32 line;
-        if (save_read_in_folder(folder, "GAME.KVS", arena, &data, &size) &&
+        if (save_read_in_folder(folder, "GAME.KVS", arena, &data, &size) == STATUS_OK &&
             ini_parse((const char *)data, size, arena, &doc, &line) == STATUS_OK) {
             for (u32 i = 0; i < doc.section_count; i++) {
                 if (strcmp(doc.sections[i].name, "save") != 0) continue;
                 const char *name = ini_section_get(&doc.sections[i], "name");
                 slot->exists = 1;
                 snprintf(slot->name, sizeof slot->name, "%s", name ? name : "");
+                const char *check = ini_section_get(&doc.sections[i], "picture");
+                if (check) {
+                    checked = true;
+                    picture_check = strtoull(check, nullptr, 0);
+                }
             }
         }
-    } else if (save_read_in_folder(folder, "SAVENAME.DAT", arena, &data, &size)) {
+    } else if (save_read_in_folder(folder, "SAVENAME.DAT", arena, &data, &size) == STATUS_OK) {
         slot->exists = 1;
         u32 n = 0;
         while (n < size && n < OLD_NAME_MAX && data[n]) n++;
         memcpy(slot->name, data, n);
         slot->name[n] = 0;
     }
-    if (save_read_in_folder(folder, "IMAGE.RAW", arena, &data, &size) && size >= THUMB_RAW_BYTES) {
-        thumb_rgb555_to_rgb(data, slot->thumbnail);
+    u8 pixels[THUMB_RAW_BYTES];
+    if (read_thumbnail(folder, pixels) && (!checked || thumb_check(pixels) == picture_check)) {
+        thumb_rgb555_to_rgb(pixels, slot->thumbnail);
         slot->has_picture = 1;
     }
 }
@@ -107,7 +161,7 @@ void savescreen_list(const char *folder, u8 own, SaveSlotEntry slots[SAVESCREEN_
     arena_init(&scratch, 0);
     for (i32 n = 0; n < (i32)SAVESCREEN_SLOTS; n++) {
         char path[PATH_BUFFER_SIZE];
-        if (slot_folder(folder, n, path, sizeof path)) list_slot(path, own, &scratch, &slots[n]);
+        if (savescreen_slot_folder(folder, n, path, sizeof path)) list_slot(path, own, &scratch, &slots[n]);
         arena_reset(&scratch);
     }
     arena_free(&scratch);

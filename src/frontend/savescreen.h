@@ -67,12 +67,18 @@ struct SavescreenContext {
 
 // "%s/SAVE%d" into out; false when it does not fit.
 bool savescreen_slot_dir(const char *folder, i32 n, char *out, u64 size);
-// Reads "%s/%s" whole into the arena, else the name with A..Z lowered;
-// 1 read, 0 not.
-int save_read_in_folder(const char *folder, const char *name, Arena *arena, u8 **data, u64 *size);
+// A slot's folder as the disk spells it ("save4" for slot 4), else "%s/SAVE%d";
+// false when it does not fit. Listing, saving and loading all find a slot so.
+bool savescreen_slot_folder(const char *folder, i32 n, char *out, u64 size);
+// Reads "%s/%s" whole into the arena, else, when that is not found, the name
+// with A..Z lowered. STATUS_NOT_FOUND when neither exists; a folder, FIFO or
+// device in the file's place is STATUS_NOT_A_FILE; other faults as
+// file_read_all gives them.
+Status save_read_in_folder(const char *folder, const char *name, Arena *arena, u8 **data, u64 *size);
 // The ten slots of a folder: own saves (GAME.KVS's [save] name) or the
 // original game's (SAVENAME.DAT); a null folder lists ten empty slots.
-// Slot folders are found whatever their case.
+// Slot folders are found whatever their case; the temporaries a save cut
+// off in its middle left in an own slot are removed.
 void savescreen_list(const char *folder, u8 own, SaveSlotEntry slots[SAVESCREEN_SLOTS]);
 void savescreen_open(SavescreenState *screen, const SavescreenContext *ctx, SavescreenMode mode);
 // x, y: the event's point in the 640x480 layout.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/files.h"
 #include "core/path.h"
 #include "creation_fixture.h"
@@ -330,6 +332,34 @@ TEST(ClassSave, UnderANumberFreeInBothFoldersNeverOverAFile)
     s.class_from_gamedata = 1;
     EXPECT_EQ(class_save(&s, &ctx), -1);
     EXPECT_EQ(d.posted.back(), "The class can't be saved here.");
+}
+
+// A link to nowhere, or a name in another case, takes its number as a file
+// does: the next free number is found and saved under at once.
+TEST(ClassSave, ANameTakenInAnyFormIsNotFree)
+{
+    Demo d;
+    TempDir dir;
+    d.classes_dir = dir.file("classes");
+    FrontendState s = new_class(d);
+    FrontendContext ctx = d.context();
+    ASSERT_EQ(path_make_dirs(d.classes_dir.c_str()), STATUS_OK);
+    auto name = [](i32 n, const char *format) {
+        char text[32];
+        snprintf(text, sizeof text, format, n);
+        return std::string(text);
+    };
+    i32 first = class_free_number(&ctx);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(symlink("nowhere", (d.classes_dir + "/" + name(first, "CLASS%03d.QCL")).c_str()), 0);
+    i32 second = class_free_number(&ctx);
+    EXPECT_NE(second, first);
+    write_file(d.classes_dir + "/" + name(second, "class%03d.qcl"), "lower case");
+    i32 third = class_free_number(&ctx);
+    EXPECT_NE(third, first);
+    EXPECT_NE(third, second);
+    EXPECT_EQ(class_save(&s, &ctx), third);
+    EXPECT_EQ(read_file(d.classes_dir + "/" + name(second, "class%03d.qcl")), "lower case");
 }
 
 TEST(LoadList, OwnSavesThenTheOldGamesAndASlotToLoad)

@@ -7,10 +7,13 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/path.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -99,6 +102,60 @@ TEST_F(SaveScreen, ListsOwnAndOriginalSavesWhateverTheirCase)
     EXPECT_EQ(std::string(slots[8].name), std::string(24, 'n')) << "24 characters at most";
     savescreen_list(nullptr, 1, slots);
     for (const SaveSlotEntry &s : slots) EXPECT_FALSE(s.exists);
+}
+
+// A thumbnail shows only with the save it belongs to: one whose check value
+// the save names, or one beside a save that names none. What a save cut off
+// in its middle left in the slot goes when the slots are listed.
+TEST_F(SaveScreen, AThumbnailShowsWithItsOwnSaveOnly)
+{
+    std::string picture(8000, '\x12'), other(8000, '\x34');
+    char check[64];
+    snprintf(check, sizeof check, "[save]\nname = Mine\npicture = 0x%x\n", thumb_check((const u8 *)picture.data()));
+    slot_file(own, "SAVE0", "GAME.KVS", check);
+    slot_file(own, "SAVE0", "IMAGE.RAW", picture + std::string(50000, 'x'));  // only the first 8,000 bytes count
+    slot_file(own, "SAVE1", "GAME.KVS", check);
+    slot_file(own, "SAVE1", "IMAGE.RAW", other);
+    slot_file(own, "SAVE1", "GAME.KVS.tmp", "cut off");
+    slot_file(own, "SAVE1", "IMAGE.RAW.tmp", other);
+    slot_file(own, "SAVE2", "GAME.KVS", "[save]\nname = Older\n");
+    slot_file(own, "SAVE2", "IMAGE.RAW", other);
+
+    SaveSlotEntry slots[SAVESCREEN_SLOTS];
+    savescreen_list(own.path.c_str(), 1, slots);
+    EXPECT_TRUE(slots[0].has_picture);
+    EXPECT_TRUE(slots[1].exists);
+    EXPECT_FALSE(slots[1].has_picture) << "another save's thumbnail";
+    EXPECT_TRUE(slots[2].has_picture) << "a save that names no check value";
+    EXPECT_FALSE(std::filesystem::exists(own.file("SAVE1/GAME.KVS.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(own.file("SAVE1/IMAGE.RAW.tmp")));
+    EXPECT_NE(thumb_check((const u8 *)picture.data()), thumb_check((const u8 *)other.data()));
+}
+
+// Loading finds a listed slot however the disk spells it, and a file that
+// cannot be read is told apart from one that is missing.
+TEST_F(SaveScreen, SlotFoldersAndTheirFilesAsTheDiskHasThem)
+{
+    slot_file(own, "save4", "game.kvs", "[save]\nname = Lower\n");
+    char folder[PATH_BUFFER_SIZE];
+    ASSERT_TRUE(savescreen_slot_folder(own.path.c_str(), 4, folder, sizeof folder));
+    EXPECT_EQ(std::string(folder), own.file("save4"));
+    ASSERT_TRUE(savescreen_slot_folder(own.path.c_str(), 5, folder, sizeof folder));
+    EXPECT_EQ(std::string(folder), own.file("SAVE5")) << "a slot not there yet";
+
+    Arena arena;
+    arena_init(&arena, 0);
+    u8 *data = nullptr;
+    u64 size = 0;
+    EXPECT_EQ(save_read_in_folder(own.file("save4").c_str(), "GAME.KVS", &arena, &data, &size), STATUS_OK);
+    EXPECT_EQ(size, 20u);
+    EXPECT_EQ(save_read_in_folder(own.file("save4").c_str(), "IMAGE.RAW", &arena, &data, &size), STATUS_NOT_FOUND);
+    mkdir(own.file("SAVE6").c_str(), 0755);
+    mkdir(own.file("SAVE6/GAME.KVS").c_str(), 0755);
+    EXPECT_EQ(save_read_in_folder(own.file("SAVE6").c_str(), "GAME.KVS", &arena, &data, &size), STATUS_NOT_A_FILE);
+    ASSERT_EQ(mkfifo(own.file("SAVE6/IMAGE.RAW").c_str(), 0644), 0);
+    EXPECT_EQ(save_read_in_folder(own.file("SAVE6").c_str(), "IMAGE.RAW", &arena, &data, &size), STATUS_NOT_A_FILE);
+    arena_free(&arena);
 }
 
 TEST_F(SaveScreen, LoadModeKeysClicksAndPaging)
