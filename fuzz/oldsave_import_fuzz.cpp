@@ -2,7 +2,7 @@
 // SAVETREE.DAT and the rest as SAVEVARS.DAT (zero-filled up to its size),
 // imported with and without a level set. Every reference the import stages
 // names an element it staged, every level an other level it named, and the
-// program's own writer takes or refuses the result without fault.
+// program's own writer takes the result, which then saves again.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -28,9 +28,11 @@ static void check(const SaveState *s, u32 records)
         if (!level_ok(s->controllers[i].level)) abort();
     if (!memchr(s->player_name, 0, sizeof s->player_name) || !memchr(s->level, 0, sizeof s->level)) abort();
     if (s->yaw < 0 || s->yaw > 2047 || s->pitch < -1024 || s->pitch > 1023) abort();
+    // Whatever was imported saves: the writer takes it and the text saves again.
     char *text = nullptr;
     u64 length = 0;
-    if (savegame_write(s, nullptr, &text, &length) == STATUS_OK && (!text || strlen(text) != length)) abort();
+    if (savegame_write(s, nullptr, &text, &length) != STATUS_OK || !text || strlen(text) != length) abort();
+    if (savegame_saves_again(text, length, nullptr, nullptr) != STATUS_OK) abort();
     free(text);
 }
 

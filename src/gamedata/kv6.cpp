@@ -154,6 +154,17 @@ static bool read_ints(const Kv6Chunk *c, i32 *out, u32 count)
     return true;
 }
 
+// A position far beyond any level is brought to the edge of the range, so
+// every position the world is given converts to whole numbers and back.
+static bool read_position(const Kv6Chunk *c, i32 out[3])
+{
+    if (!read_ints(c, out, 3)) return false;
+    for (u32 i = 0; i < 3; i++) out[i] = out[i] < -KV6_POSITION_LIMIT ? -KV6_POSITION_LIMIT
+                                         : out[i] > KV6_POSITION_LIMIT  ? KV6_POSITION_LIMIT
+                                                                        : out[i];
+    return true;
+}
+
 static char *copy_name(Arena *arena, const u8 *data, u64 limit)
 {
     u64 n = 0;
@@ -180,7 +191,7 @@ static Status read_object(const Kv6Chunk *objd, LevelObject *o)
             ok = read_ints(&c, &index, 1);
             o->model_index = (u32)index;
             has_file = true;
-        } else if (c.tag == TAG_POSI) ok = read_ints(&c, o->pos, 3);
+        } else if (c.tag == TAG_POSI) ok = read_position(&c, o->pos);
         else if (c.tag == TAG_ANGS) ok = read_ints(&c, o->angles, 3);
         else if (c.tag == TAG_SELE) ok = read_ints(&c, &o->sele, 1);
         if (!ok) return STATUS_MALFORMED_DATA;
@@ -203,7 +214,7 @@ static Status read_flat(const Kv6Chunk *flad, Arena *arena, LevelFlat *f)
         else if (c.tag == TAG_FILN) {
             f->image_name = copy_name(arena, c.data, c.length);
             if (!f->image_name) return STATUS_OUT_OF_MEMORY;
-        } else if (c.tag == TAG_POSI) ok = read_ints(&c, f->pos, 3);
+        } else if (c.tag == TAG_POSI) ok = read_position(&c, f->pos);
         else if (c.tag == TAG_SCAL) ok = read_ints(&c, &f->scale, 1);
         else if (c.tag == TAG_AMBI) ok = read_ints(&c, &f->ambient, 1);
         else if (c.tag == TAG_SELE) ok = read_ints(&c, &f->sele, 1);
@@ -223,7 +234,7 @@ static Status read_light(const Kv6Chunk *litd, LevelLight *l)
         bool ok = true;
         if (c.tag == TAG_IDNB) ok = read_ints(&c, &l->id, 1);
         else if (c.tag == TAG_IDTY) ok = read_ints(&c, &l->type, 1);
-        else if (c.tag == TAG_POSI) ok = read_ints(&c, l->pos, 3);
+        else if (c.tag == TAG_POSI) ok = read_position(&c, l->pos);
         else if (c.tag == TAG_RADI) ok = read_ints(&c, &l->radius, 1);
         else if (c.tag == TAG_BRIT) ok = read_ints(&c, &l->brightness, 1);
         if (!ok) return STATUS_MALFORMED_DATA;
@@ -241,7 +252,7 @@ static Status read_view(const Kv6Chunk *view, LevelView *v)
         bool ok = true;
         if (c.tag == TAG_IDNB) ok = read_ints(&c, &v->id, 1);
         else if (c.tag == TAG_IDTY) ok = read_ints(&c, &v->type, 1);
-        else if (c.tag == TAG_POSI) ok = read_ints(&c, v->pos, 3);
+        else if (c.tag == TAG_POSI) ok = read_position(&c, v->pos);
         else if (c.tag == TAG_ANGS) ok = read_ints(&c, v->angles, 3);
         else if (c.tag == TAG_AMBI) ok = read_ints(&c, &v->ambient, 1);
         if (!ok) return STATUS_MALFORMED_DATA;

@@ -35,6 +35,10 @@ struct Kv6Iter {
     u8 error;
 };
 
+// Positions read from a level lie within +-KV6_POSITION_LIMIT game units on
+// each axis (far beyond any level; exact as a float).
+constexpr i32 KV6_POSITION_LIMIT = 1 << 24;
+
 struct LevelObject {
     i32 id;
     u32 model_index;

@@ -126,6 +126,11 @@ void kvs_write_table(KvsWriteContext *w, const KvsTable *table, const void *reco
 void kvs_read_table(KvsReadContext *r, const KvsTable *table, const IniSection *section, void *record,
                     KvsReadCustom custom);
 const IniKey *kvs_find_key(const IniSection *section, const char *name);
+// Each number of the record brought into its key's range, each float into
+// what the writer takes (one that is not finite becomes 0), each change
+// noted in the log; the count of changes. For what an import brings in.
+u32 kvs_clamp_table(const KvsTable *table, void *record);
+u32 kvs_clamp_float(const char *section, const char *key, f32 *v);
 // A comment with every control character made a blank.
 void kvs_write_comment_key(KvsWriteContext *w, const char *key, const char *comment, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
@@ -142,6 +147,7 @@ void kvs_read_player(KvsReadContext *r, const IniSection *section);
 void kvs_write_effects(KvsWriteContext *w);
 void kvs_read_spell(KvsReadContext *r, const IniSection *section);
 void kvs_read_effect(KvsReadContext *r, const IniSection *section);
+u32 kvs_clamp_player(SaveState *s);
 
 // ---- kvs_world.cpp: [item], [monster], [object], [controller], [sigils], [automap]
 
@@ -152,6 +158,7 @@ void kvs_read_object(KvsReadContext *r, const IniSection *section, u32 index);
 void kvs_read_controller(KvsReadContext *r, const IniSection *section, u32 index);
 void kvs_read_sigils(KvsReadContext *r, const IniSection *section);
 void kvs_read_automap(KvsReadContext *r, const IniSection *section);
+u32 kvs_clamp_world(SaveState *s);
 // Resolves each item's `where` id to an index once every section is read.
 void kvs_resolve_items(KvsReadContext *r);
 

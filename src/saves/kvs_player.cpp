@@ -400,3 +400,24 @@ void kvs_read_effect(KvsReadContext *r, const IniSection *section)
     kvs_read_table(r, &EFFECT_TABLE, section, &e, no_custom_read);
     if (!r->failed) *slot = e;
 }
+
+u32 kvs_clamp_player(SaveState *s)
+{
+    u32 changed = kvs_clamp_table(&SAVE_TABLE, s) + kvs_clamp_table(&PLAYER_TABLE, s);
+    Character *c = &s->character;
+    if (s->race < 0 || (u32)s->race >= SAVE_RACES) {
+        s->race = 1;
+        changed++;
+    }
+    if (c->known_spells >> GX_SPELLS) {
+        c->known_spells &= (1u << GX_SPELLS) - 1;
+        changed++;
+    }
+    for (u32 n = 1; n <= GX_SPELLS; n++) {
+        if (c->known_spells & (1u << (n - 1))) changed += kvs_clamp_table(&SPELL_TABLE, &c->spells[n - 1]);
+    }
+    for (ActiveEffect &e : c->effects) {
+        if (e.spell) changed += kvs_clamp_table(&EFFECT_TABLE, &e);
+    }
+    return changed;
+}

@@ -1,5 +1,6 @@
 #include "saves/kvs_local.h"
 
+#include "core/log.h"
 #include "core/strings.h"
 
 #include <charconv>
@@ -369,4 +370,49 @@ i32 kvs_parse_level(KvsReadContext *r, const char *value)
     }
     kvs_error(r, "level: '%.40s' isn't one of [save]'s other_level", value);
     return -1;
+}
+
+static void kvs_note_change(const char *section, const char *key, const char *was, const char *made)
+{
+    log_message(LOG_WARN, "import: [%s] %s %s is beyond what a save holds: made %s", section, key, was, made);
+}
+
+u32 kvs_clamp_float(const char *section, const char *key, f32 *v)
+{
+    if (kvs_float_writable(*v)) return 0;
+    f32 made = std::isfinite(*v) ? (f32)std::copysign(KVS_FLOAT_LIMIT, (f64)*v) : 0.0f;
+    char was[32], to[32];
+    snprintf(was, sizeof was, "%g", (f64)*v);
+    snprintf(to, sizeof to, "%g", (f64)made);
+    kvs_note_change(section, key, was, to);
+    *v = made;
+    return 1;
+}
+
+u32 kvs_clamp_table(const KvsTable *table, void *record)
+{
+    u32 changed = 0;
+    for (u32 i = 0; i < table->count; i++) {
+        const KvsField *f = &table->fields[i];
+        if (f->kind == KVS_VEC3) {
+            f32 *v = (f32 *)((u8 *)record + f->offset);
+            for (u32 k = 0; k < 3; k++) changed += kvs_clamp_float(table->section, f->key, &v[k]);
+            continue;
+        }
+        if (f->kind != KVS_INT && f->kind != KVS_UINT && f->kind != KVS_HEX && f->kind != KVS_LIST &&
+            f->kind != KVS_BOOL)
+            continue;
+        for (u32 e = 0; e < f->count; e++) {
+            i64 v = kvs_load(record, f, e);
+            i64 made = v < f->low ? f->low : v > f->high ? f->high : v;
+            if (made == v) continue;
+            kvs_store(record, f, e, made);
+            char was[24], to[24];
+            snprintf(was, sizeof was, "%lld", (long long)v);
+            snprintf(to, sizeof to, "%lld", (long long)made);
+            kvs_note_change(table->section, f->key, was, to);
+            changed++;
+        }
+    }
+    return changed;
 }

@@ -494,3 +494,25 @@ void kvs_write_world(KvsWriteContext *w)
         for (u32 a = 0; a < SAVE_AUTOMAP_AREAS; a++) write_map(w, (i32)a, s->table_automap[a], "the automap table's");
     }
 }
+
+u32 kvs_clamp_world(SaveState *s)
+{
+    u32 changed = 0;
+    for (u32 i = 0; i < s->item_count; i++) {
+        SaveItem *item = &s->items[i];
+        changed += kvs_clamp_table(&ITEM_TABLE, item);
+        for (f32 &v : item->pos) changed += kvs_clamp_float("item", "pos", &v);
+    }
+    for (u32 i = 0; i < s->monster_count; i++) {
+        KeptMonster *m = &s->monsters[i];
+        changed += kvs_clamp_table(&MONSTER_TABLE, m);
+        for (f32 *v : {&m->x, &m->y, &m->z}) changed += kvs_clamp_float("monster", "pos", v);
+    }
+    for (u32 i = 0; i < s->object_count; i++) {
+        KeptObject *o = &s->objects[i];
+        changed += kvs_clamp_table(&OBJECT_TABLE, o);
+        for (f32 *v : {&o->x, &o->y, &o->z}) changed += kvs_clamp_float("object", "pos", v);
+    }
+    for (u32 i = 0; i < s->controller_count; i++) changed += kvs_clamp_table(&CONTROLLER_TABLE, &s->controllers[i]);
+    return changed;
+}

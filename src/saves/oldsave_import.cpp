@@ -450,5 +450,8 @@ Status oldsave_import(const OldsaveTree *tree, const OldsaveVars *vars, const Le
             story->speakers[k].locals[l].value = (i32)w[2 + 2 * l];
         }
     }
+    // The old game's raw values may lie beyond what a save of ours holds;
+    // brought in here, so that whatever is imported can be saved again.
+    savegame_bring_into_range(s);
     return STATUS_OK;
 }

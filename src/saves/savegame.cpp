@@ -170,3 +170,8 @@ Status savegame_read(const char *text, u64 length, const SpellRecord *spells, co
     savegame_settle(&state->character);
     return STATUS_OK;
 }
+
+u32 savegame_bring_into_range(SaveState *state)
+{
+    return kvs_clamp_player(state) + kvs_clamp_world(state);
+}

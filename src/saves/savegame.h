@@ -142,6 +142,10 @@ Status savegame_read(const char *text, u64 length, const SpellRecord *spells, co
                      Arena *arena, SaveState *state, char *error);
 // The character and story defaults a read starts from.
 void savegame_defaults(SaveState *state);
+// Every value of the state brought into the range the writer takes (an
+// imported old save's raw values may lie anywhere), each change noted in the
+// log as a warning; the count of changes. A state the reader made is in range.
+u32 savegame_bring_into_range(SaveState *state);
 
 // ---- savegame_stage.cpp: the world into a save and back
 
@@ -207,6 +211,10 @@ struct SaveCommitFault {
     u8 kill;
 };
 
+// The text reads, and what it reads writes a text of the same meaning again
+// (the same sections, keys and values; comments aside). STATUS_MALFORMED_DATA
+// with a warning in the log when not; the reader's own failures as they are.
+Status savegame_saves_again(const char *text, u64 length, const SpellRecord *spells, const SaveLookups *lookups);
 // Writes the text and the thumbnail into the folder (which exists), checks
 // the written text reads back to itself, then renames the thumbnail and last
 // GAME.KVS into place. Until that last rename the folder's old GAME.KVS is the

@@ -78,24 +78,15 @@ static bool same_meaning(const char *a, u64 a_length, const char *b, u64 b_lengt
     return true;
 }
 
-// The read-back check: the file holds the text, the text reads, and what it
-// reads writes a text of the same meaning again.
-static Status check_written(const char *path, const char *text, u64 length, const SpellRecord *spells,
-                            const SaveLookups *lookups, const SaveCommitFault *fault)
+Status savegame_saves_again(const char *text, u64 length, const SpellRecord *spells, const SaveLookups *lookups)
 {
     Arena arena;
     arena_init(&arena, 0);
     SaveState *state = (SaveState *)malloc(sizeof *state);
-    u8 *bytes = nullptr;
-    u64 read_length = 0;
     Status st = state ? STATUS_OK : STATUS_OUT_OF_MEMORY;
-    if (st == STATUS_OK && fault && fault->step == SAVE_STEP_READ_BACK) st = STATUS_IO_ERROR;
-    if (st == STATUS_OK) st = file_read_all(path, &arena, &bytes, &read_length);
-    if (st == STATUS_OK && (read_length != length || memcmp(bytes, text, (size_t)length) != 0)) st = STATUS_IO_ERROR;
     char error[SAVE_ERROR_SIZE];
-    if (st == STATUS_OK) st = savegame_read((const char *)bytes, read_length, spells, lookups, &arena, state, error);
+    if (st == STATUS_OK) st = savegame_read(text, length, spells, lookups, &arena, state, error);
     if (st == STATUS_MALFORMED_DATA) log_message(LOG_WARN, "save: the new save doesn't read back: %s", error);
-    if (st == STATUS_OK && fault && fault->step == SAVE_STEP_COMPARE) st = STATUS_IO_ERROR;
     if (st == STATUS_OK) {
         char *again = nullptr;
         u64 again_length = 0;
@@ -107,6 +98,24 @@ static Status check_written(const char *path, const char *text, u64 length, cons
         free(again);
     }
     free(state);
+    arena_free(&arena);
+    return st;
+}
+
+// The read-back check: the file holds the text, and the text saves again.
+static Status check_written(const char *path, const char *text, u64 length, const SpellRecord *spells,
+                            const SaveLookups *lookups, const SaveCommitFault *fault)
+{
+    Arena arena;
+    arena_init(&arena, 0);
+    u8 *bytes = nullptr;
+    u64 read_length = 0;
+    Status st = STATUS_OK;
+    if (fault && fault->step == SAVE_STEP_READ_BACK) st = STATUS_IO_ERROR;
+    if (st == STATUS_OK) st = file_read_all(path, &arena, &bytes, &read_length);
+    if (st == STATUS_OK && (read_length != length || memcmp(bytes, text, (size_t)length) != 0)) st = STATUS_IO_ERROR;
+    if (st == STATUS_OK) st = savegame_saves_again((const char *)bytes, read_length, spells, lookups);
+    if (st == STATUS_OK && fault && fault->step == SAVE_STEP_COMPARE) st = STATUS_IO_ERROR;
     arena_free(&arena);
     return st;
 }

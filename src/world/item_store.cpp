@@ -8,10 +8,13 @@
 static constexpr u32 STORE_FIRST_CAPACITY = 256;
 static constexpr i32 STRU_ITEM_HELD = 116;
 static constexpr i32 CARRY_PER_STRENGTH = 4;
+static constexpr f32 ITEM_GRID_COORD_LIMIT = 2.0e9f;
 
 u32 item_grid_cell(i32 c, f32 x, f32 z)
 {
-    if (c <= 0) return ITEM_GRID_OUTSIDE;
+    // Beyond any grid (or not a number): the casts below are then defined.
+    if (c <= 0 || !(std::fabs(x) < ITEM_GRID_COORD_LIMIT) || !(std::fabs(z) < ITEM_GRID_COORD_LIMIT))
+        return ITEM_GRID_OUTSIDE;
     i64 column = (i64)(i32)x / c + (i64)ITEM_GRID_SIDE / 2;
     i64 row = (i64)(i32)z / c + (i64)ITEM_GRID_SIDE / 2;
     if (column < 0 || column >= ITEM_GRID_SIDE || row < 0 || row >= ITEM_GRID_SIDE) return ITEM_GRID_OUTSIDE;

@@ -112,6 +112,23 @@ TEST_F(Kv6Fixture, ReadsEveryRecordTheWriterWrote)
     EXPECT_FALSE(kv6_logic_is_special(&logic));
 }
 
+// A position beyond any level comes to the edge of the range, each axis
+// on its own; the rest of the record reads as written.
+TEST_F(Kv6Fixture, PositionsFarBeyondAnyLevelAreBounded)
+{
+    DemoKv6Level l = sample_level();
+    l.objects[0].pos[0] = 2147483647;
+    l.objects[0].pos[1] = -2147483647 - 1;
+    l.flats[0].pos[2] = 1 << 30;
+    LevelFile lv;
+    ASSERT_EQ(parse(kv6_write_level(l), &lv), STATUS_OK);
+    EXPECT_EQ(lv.objects[0].pos[0], KV6_POSITION_LIMIT);
+    EXPECT_EQ(lv.objects[0].pos[1], -KV6_POSITION_LIMIT);
+    EXPECT_EQ(lv.objects[0].pos[2], 3);
+    EXPECT_EQ(lv.flats[0].pos[2], KV6_POSITION_LIMIT);
+    EXPECT_EQ(lv.objects[1].pos[2], -6);
+}
+
 TEST_F(Kv6Fixture, OptionalChunksMayBeAbsent)
 {
     DemoKv6Level l = {};

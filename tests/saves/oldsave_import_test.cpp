@@ -4,6 +4,7 @@
 // stage that finds the fault.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -222,6 +223,48 @@ TEST(OldsaveImport, EffectsTakeTheSpellTheyNameOrAreDropped)
     ASSERT_EQ(import(save, &arena, &s, table), STATUS_OK);
     EXPECT_EQ(s.character.effects[1].spell, 9);
     EXPECT_EQ(s.character.effects[1].icon, 0);
+    arena_free(&arena);
+}
+
+// An old save's raw values may lie beyond what a save of ours holds: they
+// are brought into range as they are imported, and the import then saves,
+// with no spell table (its spells' names are then in no table at all).
+TEST(OldsaveImport, ExtremeValuesAreBroughtIntoRangeAndSave)
+{
+    TempDir dir;
+    OldSave save = write_old_save(dir, R"({
+      "character": {"name": "Line\nfeed", "level": 150, "health_max": 2000000000, "spell_points_max": 65535,
+        "points": -2000000000, "attributes": [5000, 0, 0, 0, 0, 0, 0, -3], "position": [2000000000, 0, -2147483647]},
+      "spells": [[3, "Fireball"]],
+      "effects": [{"spell": "Fireball", "icon": 200}],
+      "items": [{"id": 80001, "holder": 50000, "base": 3, "quantity": 5000000},
+                {"id": 80002, "holder": 50000, "base": 3, "quantity": -5},
+                {"id": 80003, "holder": 1, "base": 3, "material": 9, "position": [2147483647, 0, 0]}]})");
+    Arena arena;
+    arena_init(&arena, 0);
+    static SaveState s;
+    ASSERT_EQ(import(save, &arena, &s), STATUS_OK);
+    s.level_number = 1;
+    EXPECT_STREQ(s.player_name, "Line feed");
+    EXPECT_EQ(s.character.level, 100);
+    EXPECT_EQ(s.character.attributes[0], 1000);
+    EXPECT_EQ(s.character.attributes[7], 0);
+    EXPECT_EQ(s.character.effects[0].icon, 26);
+    auto item = [&](u32 id) -> const SaveItem & {
+        for (u32 i = 0; i < s.item_count; i++)
+            if (s.items[i].id == id) return s.items[i];
+        static SaveItem none{};
+        ADD_FAILURE() << "no item " << id;
+        return none;
+    };
+    EXPECT_EQ(item(80001).desc.quantity, 1000000);
+    EXPECT_EQ(item(80002).desc.quantity, 1000000);  // the count without the top bit
+    EXPECT_LE(item(80003).pos[0], 1e9f);
+    char *text = nullptr;
+    u64 length = 0;
+    ASSERT_EQ(savegame_write(&s, nullptr, &text, &length), STATUS_OK);
+    EXPECT_EQ(savegame_saves_again(text, length, nullptr, nullptr), STATUS_OK);
+    free(text);
     arena_free(&arena);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "item_fixture.h"
@@ -29,6 +30,11 @@ TEST(ItemStore, GridCells)
         {2048, 0, -2048 * 33, ITEM_GRID_OUTSIDE},
         {0, 0, 0, ITEM_GRID_OUTSIDE},
         {-5, 0, 0, ITEM_GRID_OUTSIDE},
+        // Far beyond every int, or no number at all: outside, never a cast out of range.
+        {2048, 2147483647.0f, 0, ITEM_GRID_OUTSIDE},
+        {2048, 0, -3.0e9f, ITEM_GRID_OUTSIDE},
+        {2048, std::nanf(""), 0, ITEM_GRID_OUTSIDE},
+        {2048, 0, INFINITY, ITEM_GRID_OUTSIDE},
     };
     for (const Case &c : cases) EXPECT_EQ(item_grid_cell(c.size, c.x, c.z), c.cell) << c.x << "," << c.z;
 }
