@@ -278,12 +278,16 @@ int savegame_load(const char *text)
     g_game.class_limits[1] = s->armour;
     g_game.class_limits[2] = s->material;
 
+    // A level of a campaign (its main level's entry is another) is entered
+    // keeping, as when its door was taken: the campaign's entry stays the
+    // stage's, for the title, the music and the items made.
+    u8 keep = entry && ascii_casecmp(entry->file, level) != 0;
+    if (keep) g_game.play.campaign_entry = entry;
     LoadPrepare prepare = {s, &file};
-    if (!mode_enter_level_with(level, -1, 0, prepare_saved_level, &prepare)) {
+    if (!mode_enter_level_with(level, -1, keep, prepare_saved_level, &prepare)) {
         arena_free(&arena);
         return 0;
     }
-    if (entry && ascii_casecmp(entry->file, level) != 0) g_game.play.campaign_entry = entry;
     savegame_restore_world(s, &g_game.play, read_level_cb, nullptr, &g_game.levels_txt);
     memset(g_game.automap_seen, 0, sizeof g_game.automap_seen);
     if (s->table_automap_present) {

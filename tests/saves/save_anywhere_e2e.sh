@@ -67,6 +67,17 @@ for level in $(awk 'NF { print $1 }' "$demo/GAMEDATA/LEVELS.TXT"); do
     e2e_stop_program
 done
 
+# A save made in a level of a campaign loads into that level keeping the
+# campaign's entry: the window names the campaign, and a new save keeps it.
+echo "=== campaign" >>"$out/stderr.txt"
+mkdir -p "$out/campaign"
+sed 's/^level = l1store.kv6$/level = l1store.kv6\ncampaign = l1.kv6/' "$out/saves-l1store.kv6/SAVE3/GAME.KVS" \
+    >"$out/campaign/GAME.KVS"
+start --data "$demo" --saves "$out/saves-campaign" --load "$out/campaign"
+echo "campaign title: $(xdotool getwindowname "$wid")"
+save_now "Campaign"
+e2e_stop_program
+
 echo "=== old" >>"$out/stderr.txt"
 start --data "$inst" --saves "$out/saves-old" --load 4
 save_now "From old"

@@ -1,5 +1,5 @@
 // Every state the real program reaches can be saved: each demo level entered
-// and saved, an old save with extreme values loaded and saved, a save under
+// and saved, a save of a campaign's level loaded keeping the campaign, an old save with extreme values loaded and saved, a save under
 // a file-size limit refused while the program plays on, a slot folder in
 // lower case loaded from the load screen, and what start-up refuses.
 #include <gtest/gtest.h>
@@ -37,6 +37,11 @@ TEST(SaveAnywhere, EveryLevelAnImportAndTheFaultsAPlayerMeets)
         std::string kvs = read_file(folder + "/SAVE3/GAME.KVS");
         EXPECT_NE(kvs.find("\nlevel = " + std::string(level) + "\n"), std::string::npos) << level << "\n" << kvs;
     }
+
+    // The storeroom saved as a level of the gatehouse's campaign.
+    EXPECT_NE(r.out.find("campaign title: Velmorane - The Gatehouse\n"), std::string::npos) << r.out;
+    std::string campaign = read_file(dir.file("saves-campaign/SAVE3/GAME.KVS"));
+    EXPECT_NE(campaign.find("\nlevel = l1store.kv6\ncampaign = l1.kv6\n"), std::string::npos) << campaign;
 
     std::string old = part(r.out, "old");
     EXPECT_NE(old.find("[info] saved "), std::string::npos) << old;
