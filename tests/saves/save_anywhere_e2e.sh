@@ -31,6 +31,8 @@ printf '%s' '{"character": {"name": "Far\nWren", "level": 150, "health_max": 200
 python3 "$here/oldsave_writer.py" "$out/extreme.json" "$inst/SAVE4" || exit 1
 
 . "$here/../support/e2e.sh"
+# Should a start fail, what the program said tells why.
+trap 'code=$?; [ "$code" -ne 0 ] && { echo "--- stderr at the failure"; tail -n 40 "$out/stderr.txt"; }' EXIT
 e2e_start "$out"
 saved_lines() { grep -c -e '^\[info\] saved ' -e 'save into slot' "$out/stderr.txt"; }
 # Starts the program with its arguments and waits until it plays a level.
