@@ -238,6 +238,56 @@ static bool screen_is_still()
     return g_game.mode == GAME_MODE_TITLE || (g_game.mode == GAME_MODE_VIDEO && g_game.video_waiting);
 }
 
+static u64 key_mix(u64 key, u64 value)
+{
+    return (key ^ value) * 0x100000001b3ull;
+}
+
+// What a frame will show, found before it is drawn.
+struct FrameCompose {
+    bool keyed;              // key tells what the frame shows; false: always drawn
+    u64 key;
+    bool key_covers_events;  // what an event changes shows in the key
+    PlayScreenFrame screen;  // in play, the screen open over it
+};
+
+// The frame's work before drawing: in play the sound, then the open screen
+// or the world's tick with the models, messages and HUD on the canvas.
+static FrameCompose frame_compose(int w, int h, f64 t, f64 dt)
+{
+    FrameCompose f{};
+    f.keyed = screen_is_still();
+    f.key = key_mix(key_mix(key_mix(0xcbf29ce484222325ull, (u64)g_game.mode), (u32)w), (u32)h);
+    if (g_game.mode != GAME_MODE_PLAY) return f;
+    play_sound_frame(dt);
+    f.key_covers_events = true;
+    if (play_screens_compose(&f.screen, w, h, t)) {
+        f.keyed = f.screen.keyed;
+        f.key = key_mix(f.key, f.screen.key);
+    } else {
+        play_frame(dt);
+        // Play may have ended in its tick: the next mode's frame is drawn.
+        if (g_game.mode != GAME_MODE_PLAY) {
+            f.keyed = false;
+            return f;
+        }
+        play_models_show(&g_game.play);
+        if (g_game.overlay) {
+            // Expiry first: a message that just ran out makes this
+            // frame's redraw, which leaves it out.
+            messages_expire(g_game.message_list, &g_game.overlay_dirty, SDL_GetTicks());
+            play_overlay_draw();
+            f.key = key_mix(f.key, overlay_settle(g_game.overlay));
+        }
+        f.key = key_mix(f.key, view_key(w, h, t));
+        f.key = key_mix(f.key, render_red_tint_due(g_game.play.hit_time, play_now(&g_game.play)));
+        f.keyed = true;
+    }
+    // A save's thumbnail is read back from the next frame drawn.
+    if (g_game.thumbnail_request) f.keyed = false;
+    return f;
+}
+
 void main_loop_run()
 {
     u64 start = SDL_GetTicksNS();
@@ -259,19 +309,26 @@ void main_loop_run()
         u64 now = SDL_GetTicksNS();
         int w = 0, h = 0;
         SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
-
-        // A still screen that shows what it would draw is not drawn again:
-        // the loop sleeps until an event comes (a due screenshot draws).
-        bool shot_due = g_game.screenshot_path && now - start > SCREENSHOT_DELAY_NS;
-        if (pacing_screen_unchanged(&g_game.pacing, screen_is_still() && !shot_due, g_game.mode, w, h, events)) {
-            SDL_WaitEventTimeout(nullptr, (Sint32)PACING_STILL_WAIT_MS);
-            prev = SDL_GetTicksNS();
-            continue;
-        }
+        f64 t = (f64)(now - start) / 1e9, dt = (f64)(now - prev) / 1e9;
 
         play_cursor_arrow_update(g_game.panels.state != PANEL_NONE || g_game.spellbook_screen.open ||
                                  g_game.inventory_screen.open || g_game.savescreen.open || g_game.teleport_map_open ||
                                  play_dialogue_open());
+
+        // First what the frame will show, before any of it is drawn: play
+        // ticks the world (or the screen over it) and draws the canvas, and
+        // a frame that would show what the window shows already is not
+        // drawn again. A still screen waits for an event; play waits out
+        // the frame, its world and sound ticking on.
+        FrameCompose frame = frame_compose(w, h, t, dt);
+        bool shot_due = g_game.screenshot_path && now - start > SCREENSHOT_DELAY_NS;
+        if (pacing_screen_unchanged(&g_game.pacing, frame.keyed && !shot_due, frame.key,
+                                    events && !frame.key_covers_events)) {
+            bool ticking = g_game.mode == GAME_MODE_PLAY;
+            pacing_idle_wait(&g_game.pacing, now, g_game.frame_rate_cap, ticking);
+            prev = ticking ? now : SDL_GetTicksNS();
+            continue;
+        }
 
         switch (g_game.mode) {
         case GAME_MODE_VIDEO:
@@ -287,20 +344,13 @@ void main_loop_run()
             creation_draw(w, h);
             break;
         case GAME_MODE_PLAY:
-            play_sound_frame((f64)(now - prev) / 1e9);
-            if (play_screens_frame(w, h, (f64)(now - start) / 1e9)) break;
-            play_frame((f64)(now - prev) / 1e9);
-            if (g_game.mode != GAME_MODE_PLAY) break;
-            play_models_show(&g_game.play);
-            // Play is entered only with its level loaded into the scene.
-            view_draw(w, h, (f64)(now - start) / 1e9);
-            if (g_game.overlay) {
-                // Expiry first: a message that just ran out makes this
-                // frame's redraw, which leaves it out.
-                messages_expire(g_game.message_list, &g_game.overlay_dirty, SDL_GetTicks());
-                play_overlay_draw();
-                overlay_present(g_game.overlay, w, h);
+            if (frame.screen.screen != PLAY_SCREEN_NONE) {
+                play_screens_present(&frame.screen, w, h, t);
+                break;
             }
+            // Play is entered only with its level loaded into the scene.
+            view_draw(w, h, t);
+            if (g_game.overlay) overlay_present(g_game.overlay, w, h);
             // The red flash of a hit, over the whole finished frame, HUD too.
             if (render_red_tint_due(g_game.play.hit_time, play_now(&g_game.play))) render_red_tint(w, h);
             play_thumbnail_frame_done();

@@ -26,9 +26,29 @@ void play_controls(const SDL_Event *event);
 // play_screens.cpp
 // The layout point of a motion or button event, (0, 0) for others.
 void event_layout_point(const SDL_Event *event, i32 *x, i32 *y);
-// The open screen over play drawn over what stands behind it; true when one
-// was drawn, which stops the world and its clock for the frame.
-bool play_screens_frame(int w, int h, f64 t);
+// The screen open over play, as composed for the frame about to be shown.
+enum PlayScreen : i32 {
+    PLAY_SCREEN_NONE,
+    PLAY_SCREEN_INVENTORY,
+    PLAY_SCREEN_DIALOGUE,
+    PLAY_SCREEN_SAVE,
+    PLAY_SCREEN_SPELLBOOK,
+    PLAY_SCREEN_PANEL,
+};
+struct PlayScreenFrame {
+    PlayScreen screen;
+    i32 backdrop;  // a panel page's: panel_view_backdrop
+    i32 rect[4];   // the preview's rectangle for backdrop 2
+    u64 view_key;  // the view behind the screen (0 for none)
+    bool keyed;    // key tells what the frame shows; false: always drawn
+    u64 key;
+};
+// The open screen's canvas drawn for the frame (no GL), with what the frame
+// will show; true when a screen is open, which stops the world and its
+// clock for the frame.
+bool play_screens_compose(PlayScreenFrame *frame, int w, int h, f64 t);
+// The composed screen on the window over what stands behind it.
+void play_screens_present(const PlayScreenFrame *frame, int w, int h, f64 t);
 // After a play frame is drawn whole: a save asked for takes it as its
 // thumbnail and opens the save screen.
 void play_thumbnail_frame_done();

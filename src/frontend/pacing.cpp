@@ -5,7 +5,6 @@ static constexpr u32 DEFAULT_REFRESH_HZ = 60;
 void pacing_init(FramePacing *p, SDL_Window *window)
 {
     *p = FramePacing{};
-    p->drawn_mode = -1;
     p->refresh_hz = DEFAULT_REFRESH_HZ;
     const SDL_DisplayMode *mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(window));
     if (mode && mode->refresh_rate >= 1.0f) p->refresh_hz = (u32)(mode->refresh_rate + 0.5f);
@@ -42,13 +41,27 @@ void pacing_frame_done(FramePacing *p, u64 frame_start_ns, u32 settings_cap)
     if (now - frame_start_ns < period) SDL_DelayPrecise(period - (now - frame_start_ns));
 }
 
-bool pacing_screen_unchanged(FramePacing *p, bool still_screen, i32 mode, i32 w, i32 h, bool events)
+bool pacing_screen_unchanged(FramePacing *p, bool keyed, u64 key, bool events)
 {
-    bool same = still_screen && !events && mode == p->drawn_mode && w == p->drawn_w && h == p->drawn_h;
+    bool same = keyed && !events && p->drawn_keyed && key == p->drawn_key;
     if (same && p->drawn_twice) return true;
     p->drawn_twice = same;
-    p->drawn_mode = mode;
-    p->drawn_w = w;
-    p->drawn_h = h;
+    p->drawn_key = key;
+    p->drawn_keyed = keyed;
     return false;
+}
+
+void pacing_idle_wait(const FramePacing *p, u64 frame_start_ns, u32 settings_cap, bool ticking)
+{
+    if (!ticking) {
+        SDL_WaitEventTimeout(nullptr, (Sint32)PACING_STILL_WAIT_MS);
+        return;
+    }
+    u32 hz = settings_cap ? settings_cap : p->refresh_hz;
+    u64 period = 1000000000ull / (hz ? hz : DEFAULT_REFRESH_HZ);
+    u64 spent = SDL_GetTicksNS() - frame_start_ns;
+    if (spent >= period) return;
+    // Whole milliseconds: an event still wakes the loop at once.
+    Sint32 ms = (Sint32)((period - spent) / 1000000ull);
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
 }

@@ -21,9 +21,9 @@ struct FramePacing {
     u32 checked;        // frames measured so far for the vsync check
     u64 check_start_ns; // when the measured frames began
     u64 last_frame_ns;
-    // What the last drawn frame showed, so a still screen knows it is unchanged.
-    i32 drawn_mode;     // -1 before the first frame
-    i32 drawn_w, drawn_h;
+    // What the last drawn frame showed, so an unchanged frame is known.
+    u64 drawn_key;
+    u8 drawn_keyed;     // the last frame had a key (0: it had to be drawn)
     u8 drawn_twice;     // both buffers of the window hold the frame
 };
 
@@ -37,6 +37,12 @@ u32 pacing_cap_hz(const FramePacing *pacing, u32 settings_cap);
 // rest of the frame's share of a second under the cap.
 void pacing_frame_done(FramePacing *pacing, u64 frame_start_ns, u32 settings_cap);
 // Whether the frame about to be drawn would show what the window shows
-// already: a still screen (mode), the same size, no event since, both
-// buffers drawn. Records the frame as drawn when it is not.
-bool pacing_screen_unchanged(FramePacing *pacing, bool still_screen, i32 mode, i32 w, i32 h, bool events);
+// already: it has a key (keyed; a frame without one is always drawn), the
+// key is the last drawn frame's, no event came since (for screens whose key
+// does not cover what an event changes) and both buffers hold it. Records
+// the frame as drawn when it is not.
+bool pacing_screen_unchanged(FramePacing *pacing, bool keyed, u64 key, bool events);
+// The wait in place of a frame left undrawn: until an event comes, or for
+// the rest of the frame's share of a second when the world ticks on
+// (ticking), else at most PACING_STILL_WAIT_MS.
+void pacing_idle_wait(const FramePacing *pacing, u64 frame_start_ns, u32 settings_cap, bool ticking);

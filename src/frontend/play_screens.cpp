@@ -26,87 +26,117 @@ static void draw_messages_from(i32 y)
 
 static void draw_messages() { draw_messages_from(MESSAGES_TOP); }
 
-// A page with nothing behind it: the window black, the overlay empty.
+// A page with nothing behind it: the window black.
 static void screen_black(int w, int h)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    overlay_clear(g_game.overlay);
 }
 
-// The open panel page over what stands behind it; true when a page was
-// drawn, which stops the world and its clock for the frame.
-bool play_screens_frame(int w, int h, f64 t)
+static u64 key_mix(u64 key, u64 value)
 {
+    return (key ^ value) * 0x100000001b3ull;
+}
+
+bool play_screens_compose(PlayScreenFrame *f, int w, int h, f64 t)
+{
+    *f = PlayScreenFrame{};
     if (!g_game.overlay) return false;
+    // The inventory and the dialogue draw with the GL as they go (turning
+    // models, talking heads): drawn every frame.
     if (g_game.inventory_screen.open) {
+        f->screen = PLAY_SCREEN_INVENTORY;
         play_clock_stop(&g_game.play);
-        ItemContext items;
-        context_build_items(&items);
-        inventory_screen_draw(&g_game.inventory_screen, &items, w, h, SDL_GetTicks());
-        draw_messages();
-        overlay_present(g_game.overlay, w, h);
-        g_game.overlay_dirty = 1;
         return true;
     }
     if (g_game.savescreen.open) {
+        f->screen = PLAY_SCREEN_SAVE;
         play_clock_stop(&g_game.play);
         SavescreenContext ctx;
         context_build_savescreen(&ctx);
-        screen_black(w, h);
+        overlay_clear(g_game.overlay);
         savescreen_draw(&g_game.savescreen, &ctx, g_game.overlay);
         draw_messages();
-        overlay_present(g_game.overlay, w, h);
-        g_game.overlay_dirty = 1;
+    } else if (g_game.talkscreen.open) {
+        f->screen = PLAY_SCREEN_DIALOGUE;
+        play_clock_stop(&g_game.play);
         return true;
-    }
-    if (play_dialogue_frame(w, h)) {
-        // The talk's own line stands where messages begin: they go under it.
-        draw_messages_from(g_game.talkscreen.text_bottom);
-        overlay_present(g_game.overlay, w, h);
-        g_game.overlay_dirty = 1;
-        return true;
-    }
-    if (g_game.spellbook_screen.open && g_game.panels.state == PANEL_NONE) {
+    } else if (g_game.spellbook_screen.open && g_game.panels.state == PANEL_NONE) {
+        f->screen = PLAY_SCREEN_SPELLBOOK;
         // The world waits while a spell is chosen, as behind every screen.
         play_clock_stop(&g_game.play);
-        view_draw(w, h, t);
         g_game.overlay_dirty = 1;
         play_overlay_draw();
         SpellbookContext ctx;
         context_build_spellbook(&ctx);
         spellbook_draw(&g_game.spellbook_screen, &ctx);
-        overlay_present(g_game.overlay, w, h);
-        g_game.overlay_dirty = 1;
-        return true;
-    }
-    if (g_game.panels.state == PANEL_NONE) return false;
-    play_clock_stop(&g_game.play);
-    PanelContext ctx;
-    context_build_panels(&ctx);
-    i32 rect[4];
-    i32 backdrop = panel_view_backdrop(&g_game.panels, rect);
-    if (backdrop == 1) {
-        view_draw(w, h, t);
+        f->view_key = view_key(w, h, t);
+    } else if (g_game.panels.state != PANEL_NONE) {
+        f->screen = PLAY_SCREEN_PANEL;
+        play_clock_stop(&g_game.play);
+        PanelContext ctx;
+        context_build_panels(&ctx);
+        f->backdrop = panel_view_backdrop(&g_game.panels, f->rect);
         overlay_clear(g_game.overlay);
-        view_draw_border(g_game.panels.view_size, g_game.panels.low_resolution,
-                         g_game.resources ? res_get_image_first(g_game.resources, "backscrn.kvi") : nullptr,
-                         g_game.overlay);
-    } else if (backdrop == 2 && g_game.scene.loaded && g_game.scene.renderer) {
-        render_draw_view_preview(g_game.scene.renderer, &g_game.camera, &g_game.render_settings, w, h, t, rect[0],
-                                 rect[1], rect[2], rect[3]);
-        overlay_clear(g_game.overlay);
+        if (f->backdrop == 1) {
+            view_draw_border(g_game.panels.view_size, g_game.panels.low_resolution,
+                             g_game.resources ? res_get_image_first(g_game.resources, "backscrn.kvi") : nullptr,
+                             g_game.overlay);
+            f->view_key = view_key(w, h, t);
+        } else if (f->backdrop == 2) {
+            // The preview's own small view: its rectangle stands for its size.
+            f->view_key = view_key(f->rect[2], f->rect[3], t);
+            for (i32 v : f->rect) f->view_key = key_mix(f->view_key, (u32)v);
+        }
+        panel_draw(&g_game.panels, &ctx, g_game.overlay);
+        draw_messages();
     } else {
-        screen_black(w, h);
+        return false;
     }
-    panel_draw(&g_game.panels, &ctx, g_game.overlay);
-    draw_messages();
-    overlay_present(g_game.overlay, w, h);
-    // Back in play the overlay is drawn again without the page.
+    // Back in play the overlay is drawn again without the screen.
+    f->keyed = true;
+    f->key = key_mix(key_mix(key_mix(f->view_key, (u64)f->screen), (u64)f->backdrop), overlay_settle(g_game.overlay));
     g_game.overlay_dirty = 1;
     return true;
+}
+
+void play_screens_present(const PlayScreenFrame *f, int w, int h, f64 t)
+{
+    switch (f->screen) {
+    case PLAY_SCREEN_INVENTORY: {
+        ItemContext items;
+        context_build_items(&items);
+        inventory_screen_draw(&g_game.inventory_screen, &items, w, h, SDL_GetTicks());
+        draw_messages();
+        break;
+    }
+    case PLAY_SCREEN_DIALOGUE:
+        play_dialogue_frame(w, h);
+        // The talk's own line stands where messages begin: they go under it.
+        draw_messages_from(g_game.talkscreen.text_bottom);
+        break;
+    case PLAY_SCREEN_SAVE:
+        screen_black(w, h);
+        break;
+    case PLAY_SCREEN_SPELLBOOK:
+        view_draw(w, h, t);
+        break;
+    case PLAY_SCREEN_PANEL:
+        if (f->backdrop == 1)
+            view_draw(w, h, t);
+        else if (f->backdrop == 2 && g_game.scene.loaded && g_game.scene.renderer)
+            render_draw_view_preview(g_game.scene.renderer, &g_game.camera, &g_game.render_settings, w, h, t,
+                                     f->rect[0], f->rect[1], f->rect[2], f->rect[3]);
+        else
+            screen_black(w, h);
+        break;
+    default:
+        return;
+    }
+    overlay_present(g_game.overlay, w, h);
+    g_game.overlay_dirty = 1;
 }
 
 // The layout point of a motion or button event, (0, 0) for others.

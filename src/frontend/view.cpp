@@ -17,3 +17,27 @@ void view_draw(int w, int h, f64 t)
     else
         render_draw_view_full(g_game.scene.renderer, &g_game.camera, &g_game.render_settings, w, h, t);
 }
+
+u64 view_key(int w, int h, f64 t)
+{
+    if (!g_game.scene.loaded || !g_game.scene.renderer) return 0;
+    ViewRect rect;
+    i32 render_w = 0, render_h = 0;
+    view_rect(g_game.panels.view_size, g_game.panels.low_resolution, &rect, &render_w, &render_h);
+    // The size the view is drawn at, as view_draw draws it, so that the
+    // flats in view are those the picture shows.
+    i32 vw = w, vh = h;
+    if (g_game.render_settings.classic) {
+        vw = render_w;
+        vh = render_h;
+    } else if (g_game.panels.view_size < VIEW_SIZE_FULL) {
+        RenderRect r;
+        render_layout_rect(w, h, rect.x, rect.y, rect.w, rect.h, &r);
+        vw = r.w;
+        vh = r.h;
+    }
+    u64 key = render_view_key(g_game.scene.renderer, &g_game.camera, &g_game.render_settings, vw, vh, t);
+    const i32 layout[4] = {w, h, g_game.panels.view_size, g_game.panels.low_resolution};
+    for (i32 v : layout) key = (key ^ (u64)(u32)v) * 0x100000001b3ull;
+    return key;
+}

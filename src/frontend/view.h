@@ -8,3 +8,6 @@
 // w, h: the window in pixels; t: seconds since the main loop started.
 // Nothing is drawn without a loaded scene.
 void view_draw(int w, int h, f64 t);
+// What view_draw would show now: equal keys draw the same view (0 without
+// a loaded scene).
+u64 view_key(int w, int h, f64 t);

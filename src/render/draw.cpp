@@ -264,6 +264,82 @@ static bool draw_level(Renderer *r, const RenderSettings *s, const FrameView *vi
     return model_set;
 }
 
+// The projection of a w x h view and what it sees.
+static void frame_view_from(const Camera *c, const RenderSettings *s, i32 w, i32 h, f32 mvp[16], FrameView *view)
+{
+    camera_view_projection(c, h > 0 ? (f32)w / (f32)h : (f32)w, mvp);
+    render_frustum_from(mvp, &view->frustum);
+    view->eye[0] = c->x;
+    view->eye[1] = c->y;
+    view->eye[2] = c->z;
+    view->fog_end = s->fog && s->debug_view == 0 ? s->fog_end : -1.0f;
+}
+
+// FNV-1a over bytes, carried from one call to the next.
+static u64 key_bytes(u64 key, const void *data, u64 size)
+{
+    const u8 *p = (const u8 *)data;
+    for (u64 i = 0; i < size; i++) key = (key ^ p[i]) * 0x100000001b3ull;
+    return key;
+}
+
+template <typename T> static u64 key_of(u64 key, const T &value)
+{
+    return key_bytes(key, &value, sizeof value);
+}
+
+// An animated flat's frame at time t.
+static u32 level_sprite_frame(const LevelSprite *ls, f64 t)
+{
+    return (u32)(u64)(i64)(t * 1000.0 / ls->period_ms) % ls->frames;
+}
+
+u64 render_view_key(const Renderer *r, const Camera *c, const RenderSettings *s, i32 w, i32 h, f64 t)
+{
+    u64 key = 0xcbf29ce484222325ull;
+    // Field by field: the records' padding holds nothing to compare.
+    const f32 camera[6] = {c->x, c->y, c->z, c->yaw, c->pitch, c->fov};
+    key = key_of(key, camera);
+    const u8 switches[9] = {s->classic, s->lighting, s->fog, s->sky, s->sprites, s->still_flats, s->cull_back_faces,
+                            s->player_light, s->vertex_lighting};
+    key = key_of(key, switches);
+    const f32 levels[6] = {s->ambient, s->fog_start, s->fog_end, s->fog_color[0], s->fog_color[1], s->fog_color[2]};
+    key = key_of(key, levels);
+    const i32 sizes[4] = {s->debug_view, w, h, (i32)r->generation};
+    key = key_of(key, sizes);
+    key = key_bytes(key, r->placements, (u64)r->object_count * sizeof *r->placements);
+    key = key_bytes(key, r->hidden, r->object_count);
+    key = key_of(key, r->model_count);
+    for (u32 i = 0; i < r->model_count; i++) {
+        const RenderModel *m = &r->models[i];
+        key = key_of(key, m->object);
+        key = key_of(key, m->placement);
+        key = key_of(key, m->on_top);
+    }
+    key = key_of(key, r->sprite_count);
+    for (u32 i = 0; i < r->sprite_count; i++) {
+        const RenderSprite *e = &r->sprites[i];
+        key = key_of(key, e->image);
+        const f32 at[3] = {e->x, e->y, e->z};
+        key = key_of(key, at);
+        key = key_of(key, e->frame);
+        key = key_of(key, e->mirrored);
+    }
+    // The animated flats in view, by the frame they stand at; those out of
+    // view change nothing that shows.
+    f32 mvp[16];
+    FrameView view;
+    frame_view_from(c, s, w, h, mvp, &view);
+    for (u32 i = 0; i < r->level_sprite_count; i++) {
+        const LevelSprite *ls = &r->level_sprites[i];
+        key = key_of(key, ls->hidden);
+        if (ls->hidden || ls->frames < 2 || (ls->still ? !s->still_flats : !s->sprites)) continue;
+        f32 radius = 0.5f * sqrtf(ls->size[0] * ls->size[0] + ls->size[1] * ls->size[1]);
+        if (frame_sees(&view, ls->center, radius)) key = key_of(key, level_sprite_frame(ls, t));
+    }
+    return key;
+}
+
 static void render_frame(Renderer *r, const Camera *camera, const RenderSettings *s, i32 x, i32 y, i32 w, i32 h,
                          f64 t)
 {
@@ -279,15 +355,10 @@ static void render_frame(Renderer *r, const Camera *camera, const RenderSettings
 
     f32 aspect = h > 0 ? (f32)w / (f32)h : (f32)w;
     f32 mvp[16];
-    camera_view_projection(camera, aspect, mvp);
+    FrameView view;
+    frame_view_from(camera, s, w, h, mvp, &view);
     f32 fwd[3], right[3], up[3];
     camera_basis(camera->yaw, camera->pitch, fwd, right, up);
-    FrameView view;
-    render_frustum_from(mvp, &view.frustum);
-    view.eye[0] = camera->x;
-    view.eye[1] = camera->y;
-    view.eye[2] = camera->z;
-    view.fog_end = s->fog && s->debug_view == 0 ? s->fog_end : -1.0f;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -345,7 +416,7 @@ static void render_frame(Renderer *r, const Camera *camera, const RenderSettings
             if (ls->hidden || (ls->still ? !s->still_flats : !s->sprites)) continue;
             f32 radius = 0.5f * sqrtf(ls->size[0] * ls->size[0] + ls->size[1] * ls->size[1]);
             if (!frame_sees(&view, ls->center, radius)) continue;
-            u32 frame = (u32)(u64)(i64)(t * 1000.0 / ls->period_ms) % ls->frames;
+            u32 frame = level_sprite_frame(ls, t);
             set_lights(sp, &ls->lights, s);
             glUniform3f(sp->u_center, ls->center[0], ls->center[1], ls->center[2]);
             glUniform2f(sp->u_size, ls->size[0], ls->size[1]);

@@ -48,7 +48,10 @@ Status overlay_create(Overlay **out, bool gl)
     *out = nullptr;
     Overlay *o = (Overlay *)calloc(1, sizeof(Overlay));
     if (!o) return STATUS_OUT_OF_MEMORY;
-    o->pixels = (u8 *)calloc(1, (size_t)OVERLAY_BYTES);
+    // The canvas, then the copy of it as last settled.
+    o->pixels = (u8 *)calloc(2, (size_t)OVERLAY_BYTES);
+    o->settled = o->pixels ? o->pixels + OVERLAY_BYTES : nullptr;
+    o->upload_due = 1;
     o->clip_x1 = OVERLAY_WIDTH;
     o->clip_y1 = OVERLAY_HEIGHT;
     o->u_tex = -1;
@@ -308,14 +311,27 @@ static void overlay_find_shown(Overlay *o)
     o->shown_y1 = y1;
 }
 
+u32 overlay_settle(Overlay *o)
+{
+    if (!o->dirty) return o->generation;
+    o->dirty = 0;
+    if (memcmp(o->pixels, o->settled, (size_t)OVERLAY_BYTES) != 0) {
+        memcpy(o->settled, o->pixels, (size_t)OVERLAY_BYTES);
+        o->generation++;
+        o->upload_due = 1;
+    }
+    return o->generation;
+}
+
 void overlay_present(Overlay *o, int w, int h)
 {
-    if (o->dirty) {
+    overlay_settle(o);
+    if (o->upload_due) {
         glBindTexture(GL_TEXTURE_2D, o->texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, o->pixels);
         overlay_find_shown(o);
-        o->dirty = 0;
+        o->upload_due = 0;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // A see-through pixel blends to what is under it, so only the shown box

@@ -14,7 +14,12 @@ constexpr i32 OVERLAY_HEIGHT = 480;
 
 struct Overlay {
     u8 *pixels;  // R, G, B, A; row 0 at the top, rows of 2560 bytes
-    u8 dirty;    // set by every drawing operation, cleared by the upload
+    u8 dirty;    // set by every drawing operation, cleared when settled
+    // The canvas as last settled, and how often it has changed: a canvas
+    // drawn again to the same pixels is no change and is not uploaded again.
+    u8 *settled;
+    u32 generation;
+    u8 upload_due;
     // The rows and columns holding anything not fully see-through, found at
     // the upload (x1, y1 exclusive; empty when x0 >= x1): only they are
     // blended over the window, and nothing at all when the canvas is empty.
@@ -44,7 +49,11 @@ i32 overlay_text_char_advance(const Font *font, u8 byte);
 i32 overlay_text_line_height(const Font *font);
 // Draws with the top-left corner at (x, y); returns the advance in pixels.
 i32 overlay_text_draw(Overlay *overlay, const Font *font, i32 x, i32 y, const char *text);
-// Uploads when dirty and draws the canvas letterboxed over the window; an
+// Compares a canvas drawn since the last call with the one settled then;
+// returns the count of changes so far, so that the caller can tell whether
+// the picture changed.
+u32 overlay_settle(Overlay *overlay);
+// Uploads when changed and draws the canvas letterboxed over the window; an
 // empty canvas costs nothing.
 void overlay_present(Overlay *overlay, int w, int h);
 u32 overlay_compile_shader(u32 kind, const char *source);

@@ -414,6 +414,7 @@ void render_destroy(Renderer *r)
 Status render_set_water(Renderer *r, const Image *image, f32 height)
 {
     render_delete_water(r);
+    r->generation++;
     if (!image || !image->width || !image->height) return STATUS_OK;
     const LevelMesh *mesh = r->mesh;
     // An empty level has no bounding box to spread the water over; it gets
@@ -504,5 +505,6 @@ u32 render_replace_texture(Renderer *r, const char *name, const Image *image)
         r->materials[i].texture = texture;
         changed++;
     }
+    r->generation += changed;
     return changed;
 }

@@ -165,6 +165,8 @@ struct Renderer {
 
     GLuint water_vao, water_vbo, water_texture;  // all 0 without water
     f32 water_height;
+    // Counts the changes to textures, filtering and water, for the view key.
+    u32 generation;
 };
 
 void render_settings_default(RenderSettings *settings);
@@ -211,6 +213,13 @@ u32 render_replace_texture(Renderer *renderer, const char *material_name, const 
 
 // Drawing (window sizes in pixels, t in seconds; layout rectangles in the
 // 640x480 space from the top-left).
+// What a w x h view of the level shows at time t (seconds): a hash of the
+// camera, the settings, the objects' places and visibility, the world's
+// models and sprites, the renderer's textures, and the frames of the
+// animated flats in view. Equal keys draw the same picture, so a caller
+// can leave an unchanged view as it stands.
+u64 render_view_key(const Renderer *renderer, const Camera *camera, const RenderSettings *settings, i32 w, i32 h,
+                    f64 t);
 void render_draw_view_full(Renderer *renderer, const Camera *camera, const RenderSettings *settings, i32 window_w,
                            i32 window_h, f64 t);
 void render_draw_view(Renderer *renderer, const Camera *camera, const RenderSettings *settings, i32 window_w,

@@ -19,35 +19,37 @@ TEST(Pacing, TheCapOfTheSettingsElseTheDisplaysRateWithoutVsync)
     }
 }
 
-TEST(Pacing, AStillScreenIsDrawnIntoBothBuffersThenLeftAlone)
+TEST(Pacing, AnUnchangedFrameIsDrawnIntoBothBuffersThenLeftAlone)
 {
     FramePacing p{};
-    p.drawn_mode = -1;
-    const i32 TITLE = 1, PLAY = 3;
+    const u64 TITLE = 11, TITLE_RESIZED = 12, VIEW = 21, VIEW_TURNED = 22;
     struct Step {
-        bool still;
-        i32 mode, w, h;
+        bool keyed;
+        u64 key;
         bool events;
         bool unchanged;
     } steps[] = {
-        {true, TITLE, 640, 480, false, false},  // the first frame
-        {true, TITLE, 640, 480, false, false},  // the second buffer
-        {true, TITLE, 640, 480, false, true},
-        {true, TITLE, 640, 480, false, true},
-        {true, TITLE, 640, 480, true, false},   // an event may change it
-        {true, TITLE, 640, 480, false, false},
-        {true, TITLE, 640, 480, false, true},
-        {true, TITLE, 800, 600, false, false},  // resized
-        {true, TITLE, 800, 600, false, false},
-        {true, TITLE, 800, 600, false, true},
-        {false, PLAY, 800, 600, false, false},  // play draws every frame
-        {false, PLAY, 800, 600, false, false},
-        {false, PLAY, 800, 600, false, false},
-        {true, TITLE, 800, 600, false, false},  // back on the title: drawn again
-        {true, TITLE, 800, 600, false, false},
-        {true, TITLE, 800, 600, false, true},
+        {true, TITLE, false, false},  // the first frame
+        {true, TITLE, false, false},  // the second buffer
+        {true, TITLE, false, true},
+        {true, TITLE, false, true},
+        {true, TITLE, true, false},   // an event the key does not cover
+        {true, TITLE, false, false},
+        {true, TITLE, false, true},
+        {true, TITLE_RESIZED, false, false},
+        {true, TITLE_RESIZED, false, false},
+        {true, TITLE_RESIZED, false, true},
+        {false, 0, false, false},     // a frame without a key: always drawn
+        {false, 0, false, false},
+        {true, VIEW, false, false},
+        {true, VIEW, false, false},
+        {true, VIEW, false, true},
+        {true, VIEW_TURNED, false, false},  // the picture changed
+        {true, VIEW, false, false},
+        {true, VIEW, false, false},
+        {true, VIEW, false, true},
     };
     int i = 0;
     for (const Step &s : steps)
-        EXPECT_EQ(pacing_screen_unchanged(&p, s.still, s.mode, s.w, s.h, s.events), s.unchanged) << "step " << i++;
+        EXPECT_EQ(pacing_screen_unchanged(&p, s.keyed, s.key, s.events), s.unchanged) << "step " << i++;
 }

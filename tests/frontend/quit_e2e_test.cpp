@@ -4,19 +4,12 @@
 // (about 0.1 s on an idle machine; the bound leaves room for a loaded one).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-double figure(const std::string &out, const std::string &key)
-{
-    size_t at = out.find(key + "=");
-    return at == std::string::npos ? -1 : atof(out.c_str() + at + key.size() + 1);
-}
 
 TEST(QuitProgram, OptionsQuitAndTitleExitEndTheProcessAtOnce)
 {
@@ -28,8 +21,8 @@ TEST(QuitProgram, OptionsQuitAndTitleExitEndTheProcessAtOnce)
     for (const char *way : {"options", "title"}) {
         SCOPED_TRACE(way);
         std::string w = way;
-        EXPECT_EQ(figure(r.out, w + "_code"), 0) << r.out;
-        double hidden = figure(r.out, w + "_hidden_s"), exit = figure(r.out, w + "_exit_s");
+        EXPECT_EQ(output_figure(r.out, w + "_code"), 0) << r.out;
+        double hidden = output_figure(r.out, w + "_hidden_s"), exit = output_figure(r.out, w + "_exit_s");
         ASSERT_GE(hidden, 0) << r.out;
         ASSERT_GE(exit, 0) << r.out;
         EXPECT_LE(hidden, 0.2) << "seconds from the key to the window hidden";

@@ -3,19 +3,12 @@
 // one core, and the window still shows the title.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-double figure(const std::string &out, const std::string &key)
-{
-    size_t at = out.find(key + "=");
-    return at == std::string::npos ? -1 : atof(out.c_str() + at + key.size() + 1);
-}
 
 TEST(TitleProgram, AStillTitleIsNotDrawnAgain)
 {
@@ -24,10 +17,10 @@ TEST(TitleProgram, AStillTitleIsNotDrawnAgain)
         "/bin/bash", {VM_SOURCE_DIR "/tests/frontend/title_idle_e2e.sh", VM_PROGRAM_PATH, VM_DEMO_DIR, dir.path},
         {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy", "KV_DATA_DIR="}, 90);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    double cpu = figure(r.out, "cpu_fraction");
+    double cpu = output_figure(r.out, "cpu_fraction");
     ASSERT_GE(cpu, 0) << r.out;
     EXPECT_LE(cpu, 0.1) << "of one core, with the title music playing";
-    EXPECT_GT(figure(r.out, "mean"), 0.05) << "the window still shows the title picture";
+    EXPECT_GT(output_figure(r.out, "mean"), 0.05) << "the window still shows the title picture";
 }
 
 }  // namespace

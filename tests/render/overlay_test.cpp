@@ -138,3 +138,21 @@ TEST_F(CanvasFixture, ImageFramesOffsetsAndTransparency)
     overlay_draw_image(o, &img, 0, 0);
     EXPECT_EQ(o->dirty, 0);
 }
+
+// A canvas drawn again to the pixels it held is no change; any pixel that
+// differs, or a clear of a drawn canvas, is one.
+TEST_F(CanvasFixture, SettlingCountsOnlyRealChanges)
+{
+    u32 start = overlay_settle(o);
+    EXPECT_EQ(overlay_settle(o), start) << "nothing drawn";
+    overlay_fill_rect(o, 10, 10, 4, 4, 0xFF0000FFu);
+    u32 drawn = overlay_settle(o);
+    EXPECT_EQ(drawn, start + 1);
+    overlay_clear(o);
+    overlay_fill_rect(o, 10, 10, 4, 4, 0xFF0000FFu);
+    EXPECT_EQ(overlay_settle(o), drawn) << "the same picture drawn again";
+    overlay_fill_rect(o, 13, 13, 1, 1, 0xFF0001FFu);
+    EXPECT_EQ(overlay_settle(o), drawn + 1) << "one pixel one level off";
+    overlay_clear(o);
+    EXPECT_EQ(overlay_settle(o), drawn + 2);
+}

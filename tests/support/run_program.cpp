@@ -85,3 +85,9 @@ ProgramResult run_velmorane(const std::vector<std::string> &args, const std::str
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     return run_program(VM_PROGRAM_PATH, args, env, timeout_seconds);
 }
+
+double output_figure(const std::string &out, const std::string &key)
+{
+    size_t at = out.find(key + "=");
+    return at == std::string::npos ? -1 : atof(out.c_str() + at + key.size() + 1);
+}

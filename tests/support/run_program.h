@@ -21,3 +21,6 @@ ProgramResult run_program(const std::string &path, const std::vector<std::string
 // data_home, SDL's audio on the dummy driver, KV_DATA_DIR unset unless given.
 ProgramResult run_velmorane(const std::vector<std::string> &args, const std::string &data_home,
                             const std::vector<std::string> &extra_env = {}, int timeout_seconds = 60);
+
+// The number after "key=" in a script's output, -1 when it is not there.
+double output_figure(const std::string &out, const std::string &key);
