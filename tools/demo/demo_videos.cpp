@@ -1,7 +1,7 @@
 // The demo's videos and talking heads, drawn by small procedures: the intro
 // (a sky whose colours cycle, a bouncing ball, a tiled banner and a tune),
 // the stage-jump video (rings rushing outward with a rising whoosh), short
-// cut-scenes, and a talking and a waiting head for the keeper.
+// cut-scenes, and talking and waiting heads for the keeper and the Skelk.
 #include <cmath>
 #include <cstring>
 
@@ -180,9 +180,23 @@ std::vector<u8> rings_video(u32 frames, f64 hue, bool sound)
     return smk_write(v);
 }
 
-// The keeper's head: a face whose mouth moves while talking and whose eyes
+// How a speaker's head looks: its skin (the lit side, then how much darker
+// the shaded side is), its eyes and mouth, the backdrop, and whether it is a
+// skull with a jaw that drops as it talks.
+struct HeadLook {
+    f64 skin[3];
+    f64 eyes[3];
+    f64 mouth[3];
+    f64 backdrop[3];
+    bool skull;
+};
+
+const HeadLook KEEPER_HEAD = {{0.95, 0.67, 0.45}, {0.1, 0.1, 0.1}, {0.4, 0.05, 0.05}, {0.1, 0.15, 0.3}, false};
+const HeadLook SKELK_HEAD = {{0.93, 0.9, 0.78}, {0.2, 0.02, 0.02}, {0.05, 0.04, 0.03}, {0.12, 0.2, 0.1}, true};
+
+// A speaker's head: a face whose mouth moves while talking and whose eyes
 // blink while waiting.
-std::vector<u8> keeper_head(bool talking, u32 variant)
+std::vector<u8> talking_head(const HeadLook &look, bool talking, u32 variant)
 {
     const u16 w = 320, h = 240;
     FlcWriterAnim a{};
@@ -197,42 +211,51 @@ std::vector<u8> keeper_head(bool talking, u32 variant)
             for (u32 x = 0; x < w; x++) c.px[y * w + x] = (u8)(1 + (y * 6 / h));
         // The face sits in the left quarter: the dialogue's frame shows the
         // picture's left half through its hole.
-        fill_disc(&c, 80, 110, 60, 16, 16);
         bool blink = !talking && ((f + variant) % 10 == 4 || (f + variant) % 10 == 5);
-        fill_rect(&c, 52, 90, 14, blink ? 2 : 8, 40);
-        fill_rect(&c, 94, 90, 14, blink ? 2 : 8, 40);
         u32 open = talking ? (u32)(std::fabs(std::sin((f + variant) * 0.9)) * 12) + 2 : 3;
-        fill_rect(&c, 65, 140 - (i32)open / 2, 30, (i32)open, 41);
+        if (look.skull) {
+            // A skull: a round crown, a jaw hung below it that drops as it
+            // talks, deep sockets with a glint and a row of teeth.
+            fill_disc(&c, 80, 95, 56, 16, 16);
+            fill_rect(&c, 56, 128 + (i32)open, 48, 26, 20);
+            fill_rect(&c, 58, 128, 44, (i32)open, 41);
+            for (i32 t = 0; t < 6; t++) fill_rect(&c, 60 + t * 7, 128 + (i32)open, 5, 6, 28);
+            fill_disc(&c, 60, 92, 13, 40, 1);
+            fill_disc(&c, 100, 92, 13, 40, 1);
+            if (!blink) {
+                fill_rect(&c, 58, 90, 4, 4, 30);
+                fill_rect(&c, 98, 90, 4, 4, 30);
+            }
+            fill_rect(&c, 76, 108, 8, 12, 40);
+        } else {
+            fill_disc(&c, 80, 110, 60, 16, 16);
+            fill_rect(&c, 52, 90, 14, blink ? 2 : 8, 40);
+            fill_rect(&c, 94, 90, 14, blink ? 2 : 8, 40);
+            fill_rect(&c, 65, 140 - (i32)open / 2, 30, (i32)open, 41);
+        }
         FlcWriterFrame frame;
         frame.pixels = c.px;
         if (f == 0) {
             std::vector<u8> p(768, 0);
+            // FLI palettes hold 6 bits a component, FLC ones 8.
+            auto colour = [&](u32 i, f64 r, f64 g, f64 b) {
+                if (a.fli) {
+                    set_colour(&p, i, r, g, b);
+                    return;
+                }
+                const f64 rgb[3] = {r, g, b};
+                for (u32 j = 0; j < 3; j++) p[3 * i + j] = (u8)(std::fmax(0, std::fmin(1.0, rgb[j])) * 255);
+            };
             for (u32 i = 0; i < 8; i++) {
                 f64 k = i / 7.0;
-                if (a.fli)
-                    set_colour(&p, i, 0.1, 0.15 + 0.2 * k, 0.3 + 0.3 * k);
-                else
-                    for (u32 j = 0; j < 3; j++)
-                        p[3 * i + j] = (u8)(std::fmin(1.0, (j == 2 ? 0.3 : 0.12) + 0.3 * k) * 255);
+                colour(i, look.backdrop[0] + 0.1 * k, look.backdrop[1] + 0.2 * k, look.backdrop[2] + 0.3 * k);
             }
             for (u32 i = 0; i < 16; i++) {
-                f64 r = 0.45 + i / 30.0, g = 0.3 + i / 40.0, b = 0.2 + i / 60.0;
-                if (a.fli)
-                    set_colour(&p, 16 + i, r, g, b);
-                else {
-                    p[3 * (16 + i)] = (u8)(std::fmin(1.0, r) * 255);
-                    p[3 * (16 + i) + 1] = (u8)(std::fmin(1.0, g) * 255);
-                    p[3 * (16 + i) + 2] = (u8)(std::fmin(1.0, b) * 255);
-                }
+                f64 shade = 0.45 + 0.55 * i / 15.0;
+                colour(16 + i, look.skin[0] * shade, look.skin[1] * shade, look.skin[2] * shade);
             }
-            if (a.fli) {
-                set_colour(&p, 40, 0.1, 0.1, 0.1);
-                set_colour(&p, 41, 0.4, 0.05, 0.05);
-            } else {
-                p[120] = p[121] = p[122] = 25;
-                p[123] = 100;
-                p[124] = p[125] = 12;
-            }
+            colour(40, look.eyes[0], look.eyes[1], look.eyes[2]);
+            colour(41, look.mouth[0], look.mouth[1], look.mouth[2]);
             frame.palette = p;
         }
         a.frames.push_back(frame);
@@ -258,11 +281,15 @@ void demo_write_videos(DemoOutput *out)
 std::vector<DemoArchiveFile> demo_talking_head_entries()
 {
     return {
-        {"FLC.KVA", "KETALK00.FLC", 0, keeper_head(true, 0), false},
-        {"FLC.KVA", "KETALK01.FLC", 0, keeper_head(true, 3), true},
-        {"FLC.KVA", "KETALK02.FLC", 0, keeper_head(true, 5), false},
-        {"FLC.KVA", "KETALK03.FLC", 0, keeper_head(true, 7), true},
-        {"FLC.KVA", "KEWAIT00.FLC", 0, keeper_head(false, 0), true},
-        {"FLC.KVA", "KEWAIT01.FLC", 0, keeper_head(false, 2), false},
+        {"FLC.KVA", "KETALK00.FLC", 0, talking_head(KEEPER_HEAD, true, 0), false},
+        {"FLC.KVA", "KETALK01.FLC", 0, talking_head(KEEPER_HEAD, true, 3), true},
+        {"FLC.KVA", "KETALK02.FLC", 0, talking_head(KEEPER_HEAD, true, 5), false},
+        {"FLC.KVA", "KETALK03.FLC", 0, talking_head(KEEPER_HEAD, true, 7), true},
+        {"FLC.KVA", "KEWAIT00.FLC", 0, talking_head(KEEPER_HEAD, false, 0), true},
+        {"FLC.KVA", "KEWAIT01.FLC", 0, talking_head(KEEPER_HEAD, false, 2), false},
+        // The Skelk ("sk1" talks as "SK").
+        {"FLC.KVA", "SKTALK00.FLC", 0, talking_head(SKELK_HEAD, true, 0), true},
+        {"FLC.KVA", "SKTALK01.FLC", 0, talking_head(SKELK_HEAD, true, 4), false},
+        {"FLC.KVA", "SKWAIT00.FLC", 0, talking_head(SKELK_HEAD, false, 0), false},
     };
 }
