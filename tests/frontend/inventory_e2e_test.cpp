@@ -38,8 +38,8 @@ TEST(InventoryProgram, GivenItemsShowOnTheDollAndInTheBoxes)
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err.find("velmorane: "), std::string::npos) << r.err;
     PictureMean helmet = picture_mean_colour(png, 110, 36, 80, 30);
-    PictureMean bow = picture_mean_colour(png, 265, 90, 10, 200);
-    PictureMean quiver = picture_mean_colour(png, 217, 126, 16, 76);
+    PictureMean bow = picture_mean_colour(png, 225, 90, 10, 200);
+    PictureMean quiver = picture_mean_colour(png, 206, 126, 10, 76);
     PictureMean skin = picture_mean_colour(png, 110, 150, 80, 150);
     ASSERT_TRUE(helmet.ok && bow.ok && quiver.ok && skin.ok) << r.err;
     // The demo's helmet is sky blue, its long bow orange, its quiver yellow.

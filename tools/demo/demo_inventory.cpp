@@ -50,23 +50,25 @@ struct DollPiece {
     Rgb5 colour;
 };
 
-// On the doll (x 1..299, y 1..389); each worn image's number (from its
-// sixth character) orders the layers, so the helmet lies over the hair.
+// On the doll (x 1..299, y 1..389), but left of x 239, where the sheet
+// draws the level-up's lower buttons and its skill list over the doll;
+// each worn image's number (from its sixth character) orders the layers,
+// so the helmet lies over the hair.
 static const DollPiece DOLL_PIECES[] = {
     {"brbd001", 100, 60, 100, 300, {26, 20, 15}}, {"brey001", 125, 82, 50, 8, {4, 6, 20}},
     {"brmt001", 130, 108, 40, 6, {24, 4, 4}},     {"brhr000", 104, 40, 92, 26, {12, 7, 2}},
     {"helm012", 98, 30, 104, 46, {6, 24, 30}},    {"cuir023", 95, 130, 110, 100, {20, 20, 22}},
-    {"quiv01", 214, 120, 22, 90, {31, 28, 0}},    {"shrt01", 96, 132, 108, 90, {4, 20, 6}},
+    {"quiv01", 204, 120, 16, 90, {31, 28, 0}},    {"shrt01", 96, 132, 108, 90, {4, 20, 6}},
     {"cape01", 84, 120, 132, 210, {20, 2, 6}},    {"gaun01", 68, 220, 30, 30, {14, 10, 6}},
     // A tunic is drawn as one of four garments, chosen when it is made.
     {"armb01", 80, 140, 140, 20, {26, 16, 6}},    {"pnts01", 102, 226, 96, 100, {6, 8, 18}},
     {"grev01", 110, 262, 80, 60, {10, 10, 14}},   {"boot01", 104, 330, 92, 30, {8, 5, 2}},
     {"shld01", 16, 150, 60, 80, {18, 14, 4}},     {"lsword", 60, 110, 16, 210, {0, 31, 31}},
-    {"lbow", 262, 70, 16, 250, {31, 16, 0}},      {"dagger", 62, 180, 12, 80, {31, 31, 31}},
+    {"lbow", 222, 70, 16, 250, {31, 16, 0}},      {"dagger", 62, 180, 12, 80, {31, 31, 31}},
     {"ssword", 60, 140, 14, 150, {28, 28, 31}},   {"bsword", 58, 120, 18, 190, {26, 26, 31}},
     {"bataxe", 52, 120, 30, 190, {24, 24, 24}},   {"haxe", 56, 160, 24, 120, {24, 22, 20}},
     {"mace", 58, 150, 20, 140, {22, 22, 22}},     {"hammer", 54, 140, 26, 160, {20, 20, 20}},
-    {"sbow", 262, 100, 14, 190, {28, 14, 0}},     {"xbow", 258, 150, 40, 90, {22, 12, 4}},
+    {"sbow", 222, 100, 14, 190, {28, 14, 0}},     {"xbow", 196, 150, 40, 90, {22, 12, 4}},
     {"spear", 64, 40, 10, 300, {20, 16, 8}},      {"flail", 56, 150, 24, 150, {18, 18, 20}},
     {"club", 60, 170, 18, 110, {16, 10, 4}},      {"staff", 64, 50, 12, 290, {18, 12, 6}},
 };

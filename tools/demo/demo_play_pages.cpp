@@ -141,9 +141,12 @@ Canvas demo_sheet(const char *name, bool levelup)
     c.right(362, 354, "Health");
     c.right(418, 322, "Spell points");
     c.right(418, 386, "Load");
-    u8 browse = levelup ? DIM : WORDS;  // a level-up is finished before leaving the sheet
-    c.button(263, 420, 388, 456, "Automap", browse);
-    c.button(407, 420, 531, 456, "Inventory", browse);
+    // A level-up is finished before the sheet is left, so its Automap and
+    // Inventory are dim, and lower, under the points left written at y 416.
+    u8 browse = levelup ? DIM : WORDS;
+    i32 browse_top = levelup ? 428 : 420;
+    c.button(263, browse_top, 388, 456, "Automap", browse);
+    c.button(407, browse_top, 531, 456, "Inventory", browse);
     c.button(583, 425, 632, 475, "Exit");
     c.button(616, 2, 637, 22, "?");
     return c;
