@@ -9,6 +9,8 @@ void view_draw(int w, int h, f64 t)
     ViewRect rect;
     i32 render_w = 0, render_h = 0;
     view_rect(g_game.panels.view_size, g_game.panels.low_resolution, &rect, &render_w, &render_h);
+    // What the canvas covers opaquely (the HUD) is not shaded under it.
+    g_game.scene.renderer->covered_rows = g_game.overlay ? overlay_covered_rows(g_game.overlay, w, h) : 0;
     // A shrunken view, and the classic look at any size, go through the
     // view rectangle; the enhanced whole screen fills the window.
     if (g_game.panels.view_size < VIEW_SIZE_FULL || g_game.render_settings.classic)
@@ -41,3 +43,4 @@ u64 view_key(int w, int h, f64 t)
     for (i32 v : layout) key = (key ^ (u64)(u32)v) * 0x100000001b3ull;
     return key;
 }
+

@@ -340,11 +340,14 @@ u64 render_view_key(const Renderer *r, const Camera *c, const RenderSettings *s,
     return key;
 }
 
+// covered: the rows at the bottom of the target that something opaque is
+// drawn over afterwards; nothing is shaded there.
 static void render_frame(Renderer *r, const Camera *camera, const RenderSettings *s, i32 x, i32 y, i32 w, i32 h,
-                         f64 t)
+                         f64 t, i32 covered = 0)
 {
     glViewport(x, y, w, h);
-    glScissor(x, y, w, h);
+    i32 top = y + h, bottom = covered > y ? (covered < top ? covered : top) : y;
+    glScissor(x, bottom, w, top - bottom);
     glEnable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -533,7 +536,7 @@ void render_draw_view_full(Renderer *r, const Camera *camera, const RenderSettin
         return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    render_frame(r, camera, s, 0, 0, W, H, t);
+    render_frame(r, camera, s, 0, 0, W, H, t, r->covered_rows);
 }
 
 void render_draw_view(Renderer *r, const Camera *camera, const RenderSettings *s, i32 W, i32 H, f64 t, i32 x,
@@ -546,7 +549,7 @@ void render_draw_view(Renderer *r, const Camera *camera, const RenderSettings *s
     }
     RenderRect rect;
     render_layout_to_window(W, H, x, y, w, h, &rect);
-    render_frame(r, camera, s, rect.x, rect.y, rect.w, rect.h, t);
+    render_frame(r, camera, s, rect.x, rect.y, rect.w, rect.h, t, r->covered_rows);
 }
 
 void render_draw_view_preview(Renderer *r, const Camera *camera, const RenderSettings *s, i32 W, i32 H, f64 t,

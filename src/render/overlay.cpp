@@ -281,34 +281,101 @@ i32 overlay_text_draw(Overlay *o, const Font *font, i32 x, i32 y, const char *te
     return (i32)(pen - x);
 }
 
-// The box around every pixel that is not fully see-through.
+// A canvas row's pixels that are not fully see-through: from x0 to x1
+// (exclusive; x0 >= x1 for none), and whether all of those are opaque.
+static void row_shown(const u8 *row, i32 *x0, i32 *x1, bool *opaque)
+{
+    *x0 = OVERLAY_WIDTH;
+    *x1 = 0;
+    *opaque = true;
+    // Eight pixels at a time: most of a canvas is empty.
+    for (i32 x = 0; x < OVERLAY_WIDTH; x += 8) {
+        u64 a = 0, b = 0, c = 0, d = 0;
+        memcpy(&a, row + 4 * x, 8);
+        memcpy(&b, row + 4 * x + 8, 8);
+        memcpy(&c, row + 4 * x + 16, 8);
+        memcpy(&d, row + 4 * x + 24, 8);
+        const u64 alpha = 0xFF000000FF000000ull;  // little-endian RGBA: alpha is each pixel's top byte
+        if (((a | b | c | d) & alpha) == 0) continue;
+        for (i32 k = x; k < x + 8; k++) {
+            if (row[4 * k + 3] == 0) continue;
+            if (k < *x0) *x0 = k;
+            *x1 = k + 1;
+        }
+    }
+    for (i32 k = *x0; k < *x1 && *opaque; k++) *opaque = row[4 * k + 3] == 255;
+}
+
+// The box around everything shown, and the runs of rows holding something.
 static void overlay_find_shown(Overlay *o)
 {
     i32 x0 = OVERLAY_WIDTH, x1 = 0, y0 = OVERLAY_HEIGHT, y1 = 0;
+    o->shown_count = 0;
+    OverlayBox *run = nullptr;
     for (i32 y = 0; y < OVERLAY_HEIGHT; y++) {
-        const u8 *row = o->pixels + (u64)y * OVERLAY_WIDTH * 4;
-        // Eight pixels at a time: most of a canvas is empty.
-        for (i32 x = 0; x < OVERLAY_WIDTH; x += 8) {
-            u64 a = 0, b = 0, c = 0, d = 0;
-            memcpy(&a, row + 4 * x, 8);
-            memcpy(&b, row + 4 * x + 8, 8);
-            memcpy(&c, row + 4 * x + 16, 8);
-            memcpy(&d, row + 4 * x + 24, 8);
-            const u64 alpha = 0xFF000000FF000000ull;  // little-endian RGBA: alpha is each pixel's top byte
-            if (((a | b | c | d) & alpha) == 0) continue;
-            for (i32 k = x; k < x + 8; k++) {
-                if (row[4 * k + 3] == 0) continue;
-                if (k < x0) x0 = k;
-                if (k + 1 > x1) x1 = k + 1;
-                if (y < y0) y0 = y;
-                y1 = y + 1;
+        i32 rx0, rx1;
+        bool opaque;
+        row_shown(o->pixels + (u64)y * OVERLAY_WIDTH * 4, &rx0, &rx1, &opaque);
+        if (rx0 >= rx1) {
+            run = nullptr;
+            continue;
+        }
+        if (rx0 < x0) x0 = rx0;
+        if (rx1 > x1) x1 = rx1;
+        if (y < y0) y0 = y;
+        y1 = y + 1;
+        // An opaque row across the same columns goes on an opaque run; any
+        // other row makes the run blended, as a new one when one is left.
+        bool same = run && run->opaque == opaque && (!opaque || (run->x0 == rx0 && run->x1 == rx1));
+        if (!same && (!run || o->shown_count < OVERLAY_SHOWN_MAX)) {
+            if (o->shown_count == OVERLAY_SHOWN_MAX) {
+                run = &o->shown[OVERLAY_SHOWN_MAX - 1];
+                run->opaque = 0;
+            } else {
+                run = &o->shown[o->shown_count++];
+                *run = OverlayBox{rx0, y, rx1, y + 1, (u8)opaque};
+                continue;
             }
         }
+        if (!same) run->opaque = 0;
+        if (rx0 < run->x0) run->x0 = rx0;
+        if (rx1 > run->x1) run->x1 = rx1;
+        run->y1 = y + 1;
     }
     o->shown_x0 = x0;
     o->shown_y0 = y0;
     o->shown_x1 = x1;
     o->shown_y1 = y1;
+}
+
+// The largest centred 4:3 rectangle of a w x h window.
+static void canvas_rect(int w, int h, i32 *vx, i32 *vy, i32 *vw, i32 *vh)
+{
+    int ch = w * 480 / 640;
+    if (ch > h) {
+        *vw = h * 640 / 480;
+        *vh = h;
+        *vx = (w - *vw) / 2;
+        *vy = 0;
+    } else {
+        *vw = w;
+        *vh = ch;
+        *vx = 0;
+        *vy = (h - ch) / 2;
+    }
+}
+
+i32 overlay_covered_rows(const Overlay *o, int w, int h)
+{
+    i32 vx, vy, vw, vh;
+    canvas_rect(w, h, &vx, &vy, &vw, &vh);
+    // Only a canvas as wide as the window, standing on its bottom edge.
+    if (vw != w || vy != 0 || o->shown_count == 0 || w <= 0) return 0;
+    const OverlayBox *b = &o->shown[o->shown_count - 1];
+    if (!b->opaque || b->x0 != 0 || b->x1 != OVERLAY_WIDTH || b->y1 != OVERLAY_HEIGHT) return 0;
+    // Whole window rows only, less one for rounding.
+    i32 rows = (i32)((i64)(OVERLAY_HEIGHT - b->y0) * vh / OVERLAY_HEIGHT) - 1;
+    return rows > 0 ? rows : 0;
 }
 
 u32 overlay_settle(Overlay *o)
@@ -319,8 +386,31 @@ u32 overlay_settle(Overlay *o)
         memcpy(o->settled, o->pixels, (size_t)OVERLAY_BYTES);
         o->generation++;
         o->upload_due = 1;
+        overlay_find_shown(o);
     }
     return o->generation;
+}
+
+// A box of the canvas in window pixels (x0, y0 the lower left corner, x1,
+// y1 exclusive), a pixel wider on each side for rounding; canvas rows go
+// down, window rows up.
+struct WindowBox {
+    i32 x0, y0, x1, y1;
+};
+static WindowBox window_box(const OverlayBox *b, i32 vx, i32 vy, i32 vw, i32 vh)
+{
+    WindowBox r;
+    r.x0 = vx + (i32)((i64)b->x0 * vw / OVERLAY_WIDTH) - 1;
+    r.x1 = vx + (i32)(((i64)b->x1 * vw + OVERLAY_WIDTH - 1) / OVERLAY_WIDTH) + 1;
+    r.y0 = vy + vh - (i32)(((i64)b->y1 * vh + OVERLAY_HEIGHT - 1) / OVERLAY_HEIGHT) - 1;
+    r.y1 = vy + vh - (i32)((i64)b->y0 * vh / OVERLAY_HEIGHT) + 1;
+    return r;
+}
+
+static void draw_box(const WindowBox *b)
+{
+    glScissor(b->x0, b->y0, b->x1 - b->x0, b->y1 - b->y0);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 void overlay_present(Overlay *o, int w, int h)
@@ -330,48 +420,43 @@ void overlay_present(Overlay *o, int w, int h)
         glBindTexture(GL_TEXTURE_2D, o->texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, o->pixels);
-        overlay_find_shown(o);
         o->upload_due = 0;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    // A see-through pixel blends to what is under it, so only the shown box
-    // needs drawing; an empty canvas needs none.
-    if (o->shown_x0 >= o->shown_x1) {
+    // A see-through pixel blends to what is under it, so only the boxes
+    // holding something need drawing; an empty canvas needs none.
+    if (o->shown_count == 0) {
         glViewport(0, 0, w, h);
         return;
     }
     i32 vx, vy, vw, vh;
-    int ch = w * 480 / 640;
-    if (ch > h) {
-        vw = h * 640 / 480;
-        vh = h;
-        vx = (w - vw) / 2;
-        vy = 0;
-    } else {
-        vw = w;
-        vh = ch;
-        vx = 0;
-        vy = (h - ch) / 2;
-    }
+    canvas_rect(w, h, &vx, &vy, &vw, &vh);
     glViewport(vx, vy, vw, vh);
-    // The box in window pixels, a pixel wider on each side for rounding;
-    // canvas rows go down, window rows up.
-    i32 sx0 = vx + (i32)((i64)o->shown_x0 * vw / OVERLAY_WIDTH) - 1;
-    i32 sx1 = vx + (i32)(((i64)o->shown_x1 * vw + OVERLAY_WIDTH - 1) / OVERLAY_WIDTH) + 1;
-    i32 sy0 = vy + vh - (i32)(((i64)o->shown_y1 * vh + OVERLAY_HEIGHT - 1) / OVERLAY_HEIGHT) - 1;
-    i32 sy1 = vy + vh - (i32)((i64)o->shown_y0 * vh / OVERLAY_HEIGHT) + 1;
-    glScissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
     glEnable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(o->program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, o->texture);
     glUniform1i(o->u_tex, 0);
     glBindVertexArray(o->vao);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glEnable(GL_BLEND);
+    // A pixel blended twice would show darker: boxes whose widened rows
+    // meet are drawn as one.
+    WindowBox box = window_box(&o->shown[0], vx, vy, vw, vh);
+    for (u32 i = 1; i < o->shown_count; i++) {
+        WindowBox next = window_box(&o->shown[i], vx, vy, vw, vh);
+        if (next.y1 >= box.y0) {
+            box.x0 = next.x0 < box.x0 ? next.x0 : box.x0;
+            box.x1 = next.x1 > box.x1 ? next.x1 : box.x1;
+            box.y0 = next.y0;
+            continue;
+        }
+        draw_box(&box);
+        box = next;
+    }
+    draw_box(&box);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);

@@ -12,6 +12,14 @@
 constexpr i32 OVERLAY_WIDTH = 640;
 constexpr i32 OVERLAY_HEIGHT = 480;
 
+// Boxes of the canvas drawn over the window at most; runs past these are
+// merged into the last.
+constexpr u32 OVERLAY_SHOWN_MAX = 8;
+struct OverlayBox {
+    i32 x0, y0, x1, y1;  // x1, y1 exclusive
+    u8 opaque;
+};
+
 struct Overlay {
     u8 *pixels;  // R, G, B, A; row 0 at the top, rows of 2560 bytes
     u8 dirty;    // set by every drawing operation, cleared when settled
@@ -20,10 +28,14 @@ struct Overlay {
     u8 *settled;
     u32 generation;
     u8 upload_due;
-    // The rows and columns holding anything not fully see-through, found at
-    // the upload (x1, y1 exclusive; empty when x0 >= x1): only they are
-    // blended over the window, and nothing at all when the canvas is empty.
+    // The rows and columns holding anything not fully see-through, found
+    // when the canvas settles (x1, y1 exclusive; empty when x0 >= x1); and
+    // within it the runs of rows that hold something, one box each, marked
+    // when every pixel of the box is opaque: only those boxes are blended
+    // over the window.
     i32 shown_x0, shown_y0, shown_x1, shown_y1;
+    OverlayBox shown[OVERLAY_SHOWN_MAX];
+    u32 shown_count;
     i32 clip_x0, clip_y0, clip_x1, clip_y1;  // x1 and y1 exclusive
     u32 texture;
     u32 program;
@@ -53,6 +65,10 @@ i32 overlay_text_draw(Overlay *overlay, const Font *font, i32 x, i32 y, const ch
 // returns the count of changes so far, so that the caller can tell whether
 // the picture changed.
 u32 overlay_settle(Overlay *overlay);
+// The window rows, counted from the bottom, that the canvas as settled
+// covers with opaque pixels across the whole window when shown in a w x h
+// window: what is drawn under them is never seen.
+i32 overlay_covered_rows(const Overlay *overlay, int w, int h);
 // Uploads when changed and draws the canvas letterboxed over the window; an
 // empty canvas costs nothing.
 void overlay_present(Overlay *overlay, int w, int h);

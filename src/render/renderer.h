@@ -167,6 +167,9 @@ struct Renderer {
     f32 water_height;
     // Counts the changes to textures, filtering and water, for the view key.
     u32 generation;
+    // The window rows at the bottom that the caller draws over opaquely
+    // after a view drawn straight into the window: left unshaded.
+    i32 covered_rows;
 };
 
 void render_settings_default(RenderSettings *settings);

@@ -156,3 +156,44 @@ TEST_F(CanvasFixture, SettlingCountsOnlyRealChanges)
     overlay_clear(o);
     EXPECT_EQ(overlay_settle(o), drawn + 2);
 }
+
+// The boxes a settled canvas is blended in, and the window rows its opaque
+// bottom band covers: a message at the top and the HUD at the bottom are two
+// boxes; a see-through well in the HUD leaves only the rows below it
+// covered; a window wider than 4:3, or no HUD, covers none.
+TEST_F(CanvasFixture, ShownBoxesAndTheRowsAnOpaqueBandCovers)
+{
+    const u32 HUD = 0x402060FFu, MESSAGE = 0xFFFFFF80u;
+    struct Case {
+        const char *name;
+        bool message, hud, well;
+        int w, h;
+        u32 boxes;
+        i32 covered;
+    } cases[] = {
+        {"message and HUD", true, true, false, 1280, 960, 2, 200 - 1},
+        {"HUD alone at 640x480", false, true, false, 640, 480, 1, 100 - 1},
+        {"a see-through well", true, true, true, 1280, 960, 3, 2 * 20 - 1},
+        {"a wide window", true, true, false, 1600, 900, 2, 0},
+        {"a tall window", false, true, false, 1280, 1200, 1, 0},
+        {"no HUD", true, false, false, 1280, 960, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        overlay_clear(o);
+        if (c.message) overlay_fill_rect(o, 10, 4, 300, 12, MESSAGE);
+        if (c.hud) overlay_fill_rect(o, 0, 380, OVERLAY_WIDTH, 100, HUD);
+        if (c.well) overlay_fill_rect(o, 40, 380, 100, 80, 0x00000000u);
+        overlay_settle(o);
+        EXPECT_EQ(o->shown_count, c.boxes);
+        EXPECT_EQ(overlay_covered_rows(o, c.w, c.h), c.covered);
+    }
+    // The HUD's box is the band itself.
+    overlay_clear(o);
+    overlay_fill_rect(o, 0, 380, OVERLAY_WIDTH, 100, HUD);
+    overlay_settle(o);
+    ASSERT_EQ(o->shown_count, 1u);
+    EXPECT_EQ(o->shown[0].y0, 380);
+    EXPECT_EQ(o->shown[0].y1, 480);
+    EXPECT_EQ(o->shown[0].opaque, 1);
+}
