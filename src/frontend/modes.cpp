@@ -10,6 +10,7 @@
 #include "frontend/game.h"
 #include "frontend/play_dialogue.h"
 #include "frontend/ui.h"
+#include "frontend/view.h"
 #include "world/levelup.h"
 
 void mode_leave()
@@ -365,6 +366,11 @@ int mode_enter_level_with(const char *name, i32 arrival, u8 keep_current, void (
     g_game.mode = GAME_MODE_PLAY;
     sound_enter_level(&g_game.sound, stage_entry);
     play_load_spell_images();
+    if (g_game.window) {
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(g_game.window, &w, &h);
+        view_warm(w, h);
+    }
     char title[128];
     snprintf(title, sizeof title, "Velmorane - %s",
              stage_entry && stage_entry->title[0] ? stage_entry->title : g_game.scene.file_name);

@@ -1,6 +1,9 @@
 #include "frontend/view.h"
 
 #include "frontend/game.h"
+#include "frontend/play_overlay.h"
+#include "render/gl.h"
+#include "render/picture.h"
 #include "render/view_rect.h"
 
 void view_draw(int w, int h, f64 t)
@@ -44,3 +47,26 @@ u64 view_key(int w, int h, f64 t)
     return key;
 }
 
+void view_warm(int w, int h)
+{
+    if (!g_game.scene.loaded || !g_game.scene.renderer || w <= 0 || h <= 0) return;
+    // What a play frame draws, into the back buffer, waited for and then
+    // cleared: the driver compiles each state's code on its first use, so
+    // that happens here, during the load, and not in the first frame shown.
+    view_draw(w, h, 0);
+    if (g_game.overlay) {
+        // The HUD on the canvas, so that its blending is drawn too.
+        g_game.overlay_dirty = 1;
+        play_overlay_draw();
+        overlay_present(g_game.overlay, w, h);
+        g_game.overlay_dirty = 1;
+    }
+    render_red_tint(w, h);
+    // Reading a pixel back waits for the drawing to be done.
+    u8 pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}

@@ -11,3 +11,7 @@ void view_draw(int w, int h, f64 t);
 // What view_draw would show now: equal keys draw the same view (0 without
 // a loaded scene).
 u64 view_key(int w, int h, f64 t);
+// Draws a play frame's view, canvas and tint into the back buffer and
+// clears it again, so the driver's first-use work is done before the first
+// frame is shown. Nothing without a loaded scene.
+void view_warm(int w, int h);
