@@ -1,8 +1,11 @@
 // Any bytes as a class file: a read either fails with the class cleared or
-// gives a class within its limits, which writes and reads back the same.
+// gives a class within its limits, which writes and reads back the same and
+// is applied to a character without overflowing, every figure within what
+// the editor could give.
 #include <cstdlib>
 #include <cstring>
 
+#include "saves/classdef.h"
 #include "saves/oldsave.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
@@ -27,5 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size)
         memcmp(back.class_skills, c.class_skills, sizeof c.class_skills) != 0)
         abort();
     free(buf);
+    Character ch;
+    u8 limits[3];
+    classdef_apply(&c, (u32)c.extra % 7, &ch, limits);
+    if (ch.health < 50 || ch.health > 200 || ch.spell_points_max < 10 || ch.spell_points_max > 75 * 3 ||
+        limits[1] > 3 || limits[2] > 9)
+        abort();
+    for (i32 s : ch.skills)
+        if (s < 5 || s > 60 + 15) abort();
+    ClassDefinition bounded = c;
+    classdef_clamp_to_bounds(&bounded);
+    if (classdef_out_of_bounds(&bounded)) abort();
     return 0;
 }

@@ -31,13 +31,24 @@ static constexpr u32 ROWS = 12;  // attributes, health, magery, armour, material
 static constexpr i32 ROW_Y = 70, ROW_H = 26, SLOT_Y = 70, SLOT_H = 24;
 static constexpr i32 SPECIAL_Y = 60, SPECIAL_H = 22, BAN_Y = 280, ELEMENT_X = 300, ELEMENT_W = 60;
 static constexpr i32 SPELL_X = 300, SPELL_Y = 180, SPELL_W = 170, SPELL_H = 14, SPELL_ROWS = 16;
-static constexpr i32 KIT_Y = 60, KIT_H = 12, KIT_ROWS = 30, KIT_W = 205;
-// The candidate pointed at turns in the frame right of the two lists.
+// 33 rows of 11 fit above the buttons: the first list's weapons, arrows,
+// armour pieces and ten potions need 32.
+static constexpr i32 KIT_Y = 60, KIT_H = 11, KIT_ROWS = 33, KIT_W = 205;
+// The candidate pointed at turns in the frame right of the two lists; its
+// description stands under the frame.
 static constexpr UiRegion KIT_PREVIEW = {440, 60, 619, 239, -1};
+static constexpr i32 DESCRIPTION_Y = 248;
+// The sheet's frames and markers: the border of the item preview, the mark
+// of a chosen special, ban or element, the plate that says a listed class
+// is fixed, and the box that asks before a changed class is thrown away.
+static const char BORDER_PICTURE[] = "brdr02.kvi";
+static const char CHOICE_PICTURE[] = "dlct00.kvi";
+static const char EXISTING_PICTURE[] = "exist0.kvi";
+static const char SURE_PICTURE[] = "sure00.kvi";
 // Font 1 brings its own shadow, so its letters read over any part of the
 // screens' pictures; the dark ink of font 3 vanishes on a dark one.
 static constexpr u32 TEXT_FONT = 1;
-static constexpr u32 MARK_COLOUR = 0xE0C040FF, CHOSEN_COLOUR = 0x40306CFF;
+static constexpr u32 MARK_COLOUR = 0xE0C040FF, CHOSEN_COLOUR = 0x40306CFF, FRAME_COLOUR = 0xC8A050FF;
 static const char SCHOOL_LETTERS[] = "ARDMTIP";
 static const char *const MAGERY_TEXT[CLASS_MAGERY_LEVELS] = {"1 x INT", "1.5 x INT", "2 x INT", "3 x INT"};
 static const char *const PAGE_BACKGROUNDS[3] = {"char09.kvi", "char10.kvi", "char11.kvi"};
@@ -127,6 +138,11 @@ static i32 action_at(const FrontendState *s, i32 x, i32 y)
 
 bool class_sheet_hover(FrontendState *s, i32 x, i32 y, UiRegion *box)
 {
+    if (s->confirm_leave) {
+        const UiRegion *r = ui_region_find(UI_SURE_BUTTONS, 2, x, y);
+        if (r) *box = *r;
+        return r != nullptr;
+    }
     *box = region_at(s, x, y);
     i32 kit = box->action - ED_KIT;
     if (kit >= 0 && kit < (i32)(CLASS_KIT_LISTS * CLASS_KIT_CANDIDATES)) s->kit_pointed = kit;
@@ -149,8 +165,9 @@ const char *class_sheet_background(const FrontendState *s)
 }
 
 // A new class's candidate kit, drawn from the item tables: every weapon,
-// arrows and the armour pieces in the first list; potions and the like,
-// magic items, one body armour and trinkets in the second.
+// arrows, the armour pieces and ten potions in the first list, where a
+// potion costs its own small price; magic items, one body armour and
+// trinkets in the second.
 static void kit_draw_candidates(ClassKit *kit, const FrontendContext *ctx)
 {
     memset(kit, 0, sizeof *kit);
@@ -165,8 +182,8 @@ static void kit_draw_candidates(ClassKit *kit, const FrontendContext *ctx)
     add(0, ITEM_BASE_ARROWS, 0);
     for (u32 b = ITEM_BASE_ARMOUR_FIRST; b <= ITEM_BASE_ARMOUR_LAST; b++) add(0, b, 0);
     for (u32 i = 0; i < 10; i++) {
-        add(1, ITEM_BASE_NUMBERED, 0);
-        kit->entries[1][kit->count[1] - 1].number = (i32)(rng_next(ctx->rng) % 40 + 1);
+        add(0, ITEM_BASE_NUMBERED, 0);
+        kit->entries[0][kit->count[0] - 1].number = (i32)(rng_next(ctx->rng) % 40 + 1);
     }
     for (u32 i = 0; i < 5; i++) add(1, ITEM_BASE_MAGIC, 0);
     add(1, 16 + rng_next(ctx->rng) % 3, 0);
@@ -183,6 +200,8 @@ void class_sheet_open_new(FrontendState *s, const FrontendContext *ctx)
     kit_draw_candidates(&s->kit, ctx);
     s->class_editable = 1;
     s->class_from_gamedata = 0;
+    s->class_changed = 0;
+    s->confirm_leave = 0;
     s->sheet_page = 0;
     s->typing_class_name = 1;  // a new class starts with its name
     s->kit_pointed = -1;
@@ -199,6 +218,8 @@ Status class_sheet_open_selected(FrontendState *s, const FrontendContext *ctx)
     classdef_kit_from_items(&s->class_def, &s->kit);
     s->class_editable = 0;
     s->class_from_gamedata = entry->from_gamedata;
+    s->class_changed = 0;
+    s->confirm_leave = 0;
     s->sheet_page = 0;
     s->typing_class_name = 0;
     s->kit_pointed = -1;
@@ -207,14 +228,15 @@ Status class_sheet_open_selected(FrontendState *s, const FrontendContext *ctx)
 }
 
 // The next (or previous) offerable skill for a slot that no slot holds.
-static void slot_cycle(FrontendState *s, u32 slot, i32 direction)
+static ClassResult slot_cycle(FrontendState *s, u32 slot, i32 direction)
 {
     ClassDefinition *c = &s->class_def;
     i32 from = c->class_skills[slot] < OLD_SKILLS ? c->class_skills[slot] : (direction > 0 ? -1 : (i32)OLD_SKILLS);
     for (u32 step = 1; step <= OLD_SKILLS; step++) {
         i32 skill = ((from + direction * (i32)step) % (i32)OLD_SKILLS + (i32)OLD_SKILLS) % (i32)OLD_SKILLS;
-        if (classdef_class_skill_choose(c, slot, (u32)skill) == CLASS_DONE) return;
+        if (classdef_class_skill_choose(c, slot, (u32)skill) == CLASS_DONE) return CLASS_DONE;
     }
+    return CLASS_AT_LIMIT;
 }
 
 static ClassResult row_step(ClassDefinition *c, u32 row, i32 direction)
@@ -239,17 +261,18 @@ static void report(const FrontendContext *ctx, const ClassDefinition *c, ClassRe
     (void)c;
 }
 
+// One change of the class by the control under the click.
 static void edit(FrontendState *s, const FrontendContext *ctx, i32 a, bool right_button)
 {
     ClassDefinition *c = &s->class_def;
-    ClassResult r = CLASS_DONE;
+    ClassResult r = CLASS_AT_LIMIT;
     u32 skill = OLD_SKILLS;
     if (a >= ED_ATTR_DOWN && a < ED_ATTR_DOWN + (i32)ROWS) {
         r = row_step(c, (u32)(a - ED_ATTR_DOWN), -1);
     } else if (a >= ED_ATTR_UP && a < ED_ATTR_UP + (i32)ROWS) {
         r = row_step(c, (u32)(a - ED_ATTR_UP), +1);
     } else if (a >= ED_SLOT && a < ED_SLOT + (i32)CLASS_SKILL_SLOTS) {
-        slot_cycle(s, (u32)(a - ED_SLOT), right_button ? -1 : 1);
+        r = slot_cycle(s, (u32)(a - ED_SLOT), right_button ? -1 : 1);
     } else if (a >= ED_SLOT_DOWN && a < ED_SLOT_DOWN + (i32)CLASS_SKILL_SLOTS) {
         r = classdef_class_skill_step(c, (u32)(a - ED_SLOT_DOWN), -1);
     } else if (a >= ED_SLOT_UP && a < ED_SLOT_UP + (i32)CLASS_SKILL_SLOTS) {
@@ -271,7 +294,9 @@ static void edit(FrontendState *s, const FrontendContext *ctx, i32 a, bool right
     } else if (a >= ED_KIT && a < ED_KIT + (i32)(CLASS_KIT_LISTS * CLASS_KIT_CANDIDATES)) {
         i32 k = a - ED_KIT;
         r = classdef_kit_toggle(c, &s->kit, (u32)k / CLASS_KIT_CANDIDATES, (u32)k % CLASS_KIT_CANDIDATES);
+        if (r == CLASS_AT_LIMIT) frontend_post(ctx, "The kit holds at most %u items.", CLASS_MAX_ITEMS);
     }
+    if (r == CLASS_DONE) s->class_changed = 1;
     report(ctx, c, r, skill);
 }
 
@@ -296,26 +321,70 @@ static bool class_ready(const FrontendState *s, const FrontendContext *ctx)
 static void type_name(FrontendState *s, const SDL_Event *e)
 {
     char *name = s->class_def.name;
-    u64 n = strlen(name);
+    u64 n = strlen(name), before = n;
     if (e->type == SDL_EVENT_TEXT_INPUT) {
         for (const char *p = e->text.text; p && *p; p++)
             if ((u8)*p >= 32 && (u8)*p < 127 && n + 1 < CLASS_NAME_SIZE) name[n++] = *p;
         name[n] = 0;
+        if (n != before) s->class_changed = 1;
     } else if (e->type == SDL_EVENT_KEY_DOWN && !e->key.repeat) {
-        if (e->key.key == SDLK_BACKSPACE && n) name[n - 1] = 0;
+        if (e->key.key == SDLK_BACKSPACE && n) name[n - 1] = 0, s->class_changed = 1;
         if (e->key.key == SDLK_RETURN || e->key.key == SDLK_KP_ENTER || e->key.key == SDLK_ESCAPE)
             s->typing_class_name = 0;
     }
 }
 
+static void leave(FrontendState *s)
+{
+    s->confirm_leave = 0;
+    s->screen = s->class_editable ? FRONTEND_CLASS_CHOICE : FRONTEND_CLASS_LIST;
+}
+
+// Back throws a changed new class away only when the player says so.
+static void back(FrontendState *s, const FrontendContext *ctx)
+{
+    if (!s->class_editable || !s->class_changed) {
+        leave(s);
+        return;
+    }
+    s->confirm_leave = 1;
+    frontend_post(ctx, "The class is not saved. Leave it?");
+}
+
+// While the box asks, only its answer counts: yes (or Return) leaves, no
+// (or Escape) stays with the class.
+static void confirm_event(FrontendState *s, const SDL_Event *e, i32 x, i32 y)
+{
+    i32 a = -1;
+    if (e->type == SDL_EVENT_KEY_DOWN && !e->key.repeat) {
+        SDL_Keycode k = e->key.key;
+        if (k == SDLK_RETURN || k == SDLK_KP_ENTER) a = UI_SURE_YES;
+        if (k == SDLK_ESCAPE) a = UI_SURE_NO;
+    } else if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN && e->button.button == SDL_BUTTON_LEFT) {
+        a = ui_region_at(UI_SURE_BUTTONS, 2, x, y);
+    }
+    if (a == UI_SURE_YES) leave(s);
+    if (a == UI_SURE_NO) s->confirm_leave = 0;
+}
+
+// A listed class is fixed: its controls answer so instead of changing it.
+static void refuse_fixed(const FrontendContext *ctx)
+{
+    frontend_post(ctx, "A listed class can't be changed: make a new class for that.");
+}
+
 FrontendResult class_sheet_handle_event(FrontendState *s, const FrontendContext *ctx, const SDL_Event *e, i32 x, i32 y)
 {
+    if (s->confirm_leave) {
+        confirm_event(s, e, x, y);
+        return FRONTEND_NONE;
+    }
     if (s->typing_class_name && (e->type == SDL_EVENT_TEXT_INPUT || e->type == SDL_EVENT_KEY_DOWN)) {
         type_name(s, e);
         return FRONTEND_NONE;
     }
     if (e->type == SDL_EVENT_KEY_DOWN && !e->key.repeat && e->key.key == SDLK_ESCAPE) {
-        s->screen = s->class_editable ? FRONTEND_CLASS_CHOICE : FRONTEND_CLASS_LIST;
+        back(s, ctx);
         return FRONTEND_NONE;
     }
     if (e->type != SDL_EVENT_MOUSE_BUTTON_DOWN) return FRONTEND_NONE;
@@ -325,22 +394,25 @@ FrontendResult class_sheet_handle_event(FrontendState *s, const FrontendContext 
     s->typing_class_name = 0;
     switch (a) {
     case ED_BACK:
-        s->screen = s->class_editable ? FRONTEND_CLASS_CHOICE : FRONTEND_CLASS_LIST;
+        back(s, ctx);
         return FRONTEND_NONE;
     case ED_PAGE:
         s->sheet_page = (s->sheet_page + 1) % 3;
         s->kit_pointed = -1;
         return FRONTEND_NONE;
     case ED_SAVE:
-        if (s->class_editable && class_ready(s, ctx)) class_save(s, ctx);
+        if (!s->class_editable) frontend_post(ctx, "The class can't be saved here.");
+        else if (class_ready(s, ctx) && class_save(s, ctx) >= 0) s->class_changed = 0;
         return FRONTEND_NONE;
     case ED_DONE:
         return !s->class_editable || class_ready(s, ctx) ? FRONTEND_DONE : FRONTEND_NONE;
     case ED_NAME:
         s->typing_class_name = s->class_editable;
+        if (!s->class_editable) refuse_fixed(ctx);
         return FRONTEND_NONE;
     default:
         if (a >= 0 && s->class_editable) edit(s, ctx, a, right);
+        else if (a >= 0) refuse_fixed(ctx);
         return FRONTEND_NONE;
     }
 }
@@ -361,13 +433,18 @@ static void draw_stats(const FrontendState *s, const FrontendContext *ctx, Overl
     i32 magery = 0;
     for (u32 i = 0; i < CLASS_MAGERY_LEVELS; i++)
         if (CLASS_MAGERY[i] == c->magery) magery = (i32)i;
-    char values[4][24];
+    char values[4][40];
     snprintf(values[0], sizeof values[0], "%d", c->health);
     snprintf(values[1], sizeof values[1], "%s", MAGERY_TEXT[magery]);
-    snprintf(values[2], sizeof values[2], "%d", c->armour);
+    if (ctx->armour_class_names && c->armour < 4 && ctx->armour_class_names[c->armour])
+        snprintf(values[2], sizeof values[2], "%s", ctx->armour_class_names[c->armour]);
+    else
+        snprintf(values[2], sizeof values[2], "%d", c->armour);
     snprintf(values[3], sizeof values[3], "%d", c->material);
+    // A row's words end before its "-" button.
     for (u32 i = 0; i < 4; i++)
-        frontend_text(o, ctx, TEXT_FONT, 40, ROW_Y + ROW_H * (i32)(8 + i) + 6, "%s: %s", ROW_LABELS[i], values[i]);
+        frontend_text_fit(o, ctx, TEXT_FONT, 40, ROW_Y + ROW_H * (i32)(8 + i) + 6, 200 - 40 - 4, "%s: %s",
+                          ROW_LABELS[i], values[i]);
     for (u32 k = 0; k < CLASS_SKILL_SLOTS; k++) {
         i32 y = SLOT_Y + SLOT_H * (i32)k + 6;
         u32 skill = c->class_skills[k];
@@ -379,19 +456,20 @@ static void draw_stats(const FrontendState *s, const FrontendContext *ctx, Overl
     }
 }
 
-static void mark(Overlay *o, i32 x, i32 y, bool on)
+// A chosen box's mark in its small square at the box's left.
+static void mark(Overlay *o, const FrontendContext *ctx, i32 x, i32 y, bool on)
 {
-    if (on) overlay_fill_rect(o, x + 3, y + 3, 12, 12, MARK_COLOUR);
+    if (on && !frontend_picture(o, ctx, CHOICE_PICTURE, x + 3, y + 3)) overlay_fill_rect(o, x + 3, y + 3, 12, 12, MARK_COLOUR);
 }
 
 static void draw_advantages(const FrontendState *s, const FrontendContext *ctx, Overlay *o)
 {
     const ClassDefinition *c = &s->class_def;
-    for (u32 t = 0; t < CLASS_SPECIALS; t++) mark(o, 40, SPECIAL_Y + SPECIAL_H * (i32)t, classdef_special(c, t));
-    for (u32 b = 0; b < 5; b++) mark(o, 40, BAN_Y + SPECIAL_H * (i32)b, (c->forbidden_weapons >> b) & 1);
+    for (u32 t = 0; t < CLASS_SPECIALS; t++) mark(o, ctx, 40, SPECIAL_Y + SPECIAL_H * (i32)t, classdef_special(c, t));
+    for (u32 b = 0; b < 5; b++) mark(o, ctx, 40, BAN_Y + SPECIAL_H * (i32)b, (c->forbidden_weapons >> b) & 1);
     for (u32 set = 0; set < 4; set++)
         for (u32 el = 0; el < 5; el++)
-            mark(o, ELEMENT_X + ELEMENT_W * (i32)set, SPECIAL_Y + SPECIAL_H * (i32)el,
+            mark(o, ctx, ELEMENT_X + ELEMENT_W * (i32)set, SPECIAL_Y + SPECIAL_H * (i32)el,
                  (classdef_element_set(c, set) >> el) & 1);
     if (!ctx->spells) return;
     for (u32 n = 0; n < GX_SPELLS; n++) {
@@ -418,12 +496,22 @@ static void draw_kit(const FrontendState *s, const FrontendContext *ctx, Overlay
             frontend_text_fit(o, ctx, TEXT_FONT, row.x0 + 2, row.y0 + 2, row.x1 - row.x0 - 2, "%d %s",
                               classdef_kit_price(list, d), name);
         }
+    if (!frontend_picture(o, ctx, BORDER_PICTURE, 0, 0))
+        overlay_draw_rect_outline(o, KIT_PREVIEW.x0 - 1, KIT_PREVIEW.y0 - 1, KIT_PREVIEW.x1 - KIT_PREVIEW.x0 + 3,
+                                  KIT_PREVIEW.y1 - KIT_PREVIEW.y0 + 3, FRAME_COLOUR);
     ItemDesc item;
     UiRegion box;
-    if (class_sheet_preview_item(s, &item, &box)) {
-        char name[64] = "";
-        if (ctx->catalog && ctx->catalog->tables) item_display_name(ctx->catalog, &item, name, sizeof name);
-        frontend_text(o, ctx, TEXT_FONT, box.x0, box.y1 + 6, "%s", name);
+    if (!class_sheet_preview_item(s, &item, &box)) return;
+    // What the inventory would say of it, each line wrapped under the frame.
+    char lines[2][128] = {"", ""};
+    if (ctx->describe_item) ctx->describe_item(ctx->user, &item, lines[0], lines[1], sizeof lines[0]);
+    else if (ctx->catalog && ctx->catalog->tables) item_display_name(ctx->catalog, &item, lines[0], sizeof lines[0]);
+    const Font *f = frontend_font(ctx, TEXT_FONT);
+    if (!f) return;
+    i32 centre = (box.x0 + box.x1 + 1) / 2, width = box.x1 - box.x0 + 1, y = DESCRIPTION_Y;
+    for (const char *line : lines) {
+        if (!line[0]) continue;
+        y = ui_text_wrapped(o, f, line, centre, y, width) + overlay_text_line_height(f) + 2;
     }
 }
 
@@ -434,6 +522,12 @@ void class_sheet_draw(const FrontendState *s, const FrontendContext *ctx, Overla
     if (s->sheet_page == 0) draw_stats(s, ctx, o);
     if (s->sheet_page == 1) draw_advantages(s, ctx, o);
     if (s->sheet_page == 2) draw_kit(s, ctx, o);
-    // Saving is the editor's alone: the button is dimmed on a class from the list.
-    if (!s->class_editable) overlay_fill_rect(o, 340, 430, 120, 36, 0x000000A0);
+    // A class from the list is fixed: its plate stands over the Save button.
+    if (!s->class_editable && !frontend_picture(o, ctx, EXISTING_PICTURE, 0, 0))
+        overlay_fill_rect(o, 340, 430, 120, 36, 0x000000A0);
+    if (s->confirm_leave && !frontend_picture(o, ctx, SURE_PICTURE, 0, 0))
+        for (const UiRegion &b : UI_SURE_BUTTONS) {
+            overlay_fill_rect(o, b.x0, b.y0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, CHOSEN_COLOUR);
+            frontend_text(o, ctx, TEXT_FONT, b.x0 + 6, b.y0 + 8, "%s", b.action == UI_SURE_YES ? "Yes" : "No");
+        }
 }

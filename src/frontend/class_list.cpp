@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/files.h"
+#include "core/log.h"
 #include "core/path.h"
 #include "frontend/creation.h"
 #include "frontend/ui.h"
@@ -25,6 +26,10 @@ static constexpr i32 CHOSEN_TEXT_X = 108, CHOSEN_TEXT_Y = 390;
 static constexpr u32 LIST_FONT = 1;
 // Lighter than the lists' own violet, so the chosen row shows at a glance.
 static constexpr u32 SELECTED_COLOUR = 0x806CC0FF;
+// The list's frame, placed by its own offsets, and the bar under the
+// selected row, at the row's top left.
+static const char LIST_PICTURE[] = "plst00.kvi";
+static const char SELECTION_PICTURE[] = "slct00.kvi";
 
 #define COUNT(a) (u32)(sizeof(a) / sizeof((a)[0]))
 
@@ -42,6 +47,12 @@ static void gamedata_class_path(u32 number, char *path, u64 size)
     snprintf(path, size, "GAMEDATA/%s", name);
 }
 
+// The name a class file is told by: its host path, or its path in GAMEDATA.
+static void class_file_name(const FrontendContext *ctx, u32 number, bool gamedata, char *path, u64 size)
+{
+    if (gamedata || !host_class_path(ctx, number, path, size)) gamedata_class_path(number, path, size);
+}
+
 // A class file's bytes from the classes folder or from GAMEDATA.
 static Status read_class_bytes(const FrontendContext *ctx, u32 number, bool gamedata, Arena *arena, u8 **data,
                                u64 *length)
@@ -56,22 +67,63 @@ static Status read_class_bytes(const FrontendContext *ctx, u32 number, bool game
     return file_read_all(path, arena, data, length);
 }
 
+// A class file read and checked: STATUS_MALFORMED_DATA also for a class
+// the editor could not have made, with the field at fault in *why.
+static Status read_class(const FrontendContext *ctx, u32 number, bool gamedata, ClassDefinition *c,
+                         const char **why)
+{
+    memset(c, 0, sizeof *c);
+    *why = nullptr;
+    Arena arena;
+    arena_init(&arena, 0);
+    u8 *data = nullptr;
+    u64 length = 0;
+    Status st = read_class_bytes(ctx, number, gamedata, &arena, &data, &length);
+    if (st == STATUS_OK) st = oldsave_read_class_file(data, length, c);
+    arena_free(&arena);
+    if (st == STATUS_OK && (*why = classdef_out_of_bounds(c))) {
+        memset(c, 0, sizeof *c);
+        st = STATUS_MALFORMED_DATA;
+    }
+    return st;
+}
+
+// A class file that is there but cannot be listed, told once a run.
+static void report_refused(const FrontendContext *ctx, u32 number, bool gamedata, Status st, const char *why)
+{
+    if (ctx->class_files_reported) {
+        u8 *byte = &ctx->class_files_reported->bits[gamedata][number / 8];
+        if (*byte & (1u << (number % 8))) return;
+        *byte |= (u8)(1u << (number % 8));
+    }
+    char path[PATH_BUFFER_SIZE], file[32];
+    class_file_name(ctx, number, gamedata, path, sizeof path);
+    snprintf(file, sizeof file, CLASS_NAME_FORMAT, number);
+    char reason[96];
+    if (why)
+        snprintf(reason, sizeof reason, "%s outside the editor's limits", why);
+    else
+        snprintf(reason, sizeof reason, "not a class file (%s)", status_text(st));
+    log_message(LOG_WARN, "%s: %s; not listed", path, reason);
+    // The screen names the file alone: a whole host path would run off it.
+    frontend_post(ctx, "%s is not listed: %s", file, reason);
+}
+
 static void add_entries(FrontendState *s, const FrontendContext *ctx, bool gamedata)
 {
     for (u32 n = 0; n < CLASS_NUMBER_LIMIT && s->class_count < CLASS_LIST_MAX; n++) {
-        Arena arena;
-        arena_init(&arena, 0);
-        u8 *data = nullptr;
-        u64 length = 0;
         ClassDefinition c;
-        if (read_class_bytes(ctx, n, gamedata, &arena, &data, &length) == STATUS_OK &&
-            oldsave_read_class_file(data, length, &c) == STATUS_OK) {
-            ClassListEntry *e = &s->classes[s->class_count++];
-            e->number = (u16)n;
-            e->from_gamedata = gamedata;
-            snprintf(e->name, sizeof e->name, "%s", c.name);
+        const char *why = nullptr;
+        Status st = read_class(ctx, n, gamedata, &c, &why);
+        if (st == STATUS_NOT_FOUND) continue;
+        if (st != STATUS_OK) {
+            report_refused(ctx, n, gamedata, st, why);
+            continue;
         }
-        arena_free(&arena);
+        ClassListEntry *e = &s->classes[s->class_count++];
+        e->number = (u16)n;
+        e->from_gamedata = gamedata;
+        snprintf(e->name, sizeof e->name, "%s", c.name);
     }
 }
 
@@ -84,15 +136,8 @@ void class_list_build(FrontendState *s, const FrontendContext *ctx)
 
 Status class_list_read(const FrontendContext *ctx, const ClassListEntry *entry, ClassDefinition *c)
 {
-    memset(c, 0, sizeof *c);
-    Arena arena;
-    arena_init(&arena, 0);
-    u8 *data = nullptr;
-    u64 length = 0;
-    Status st = read_class_bytes(ctx, entry->number, entry->from_gamedata, &arena, &data, &length);
-    if (st == STATUS_OK) st = oldsave_read_class_file(data, length, c);
-    arena_free(&arena);
-    return st;
+    const char *why = nullptr;
+    return read_class(ctx, entry->number, entry->from_gamedata, c, &why);
 }
 
 // A name the classes folder holds in any case and of any kind (a file, a
@@ -109,7 +154,7 @@ static bool number_used(const FrontendContext *ctx, u32 n)
 
 i32 class_free_number(const FrontendContext *ctx)
 {
-    for (u32 n = 0; n < CLASS_NUMBER_LIMIT; n++)
+    for (u32 n = 1; n < CLASS_NUMBER_LIMIT; n++)
         if (!number_used(ctx, n)) return (i32)n;
     return -1;
 }
@@ -139,7 +184,9 @@ i32 class_save(FrontendState *s, const FrontendContext *ctx)
         if (w != STATUS_INVALID_ARGUMENT) break;
     }
     free(bytes);
-    i32 shown = number > 1 ? number : 1;
+    // The number tried when the save failed, so both messages name one class.
+    i32 shown = number >= 0 ? number : class_free_number(ctx);
+    if (shown < 1) shown = 1;
     frontend_post_message_number(ctx, MESSAGE_SAVING_CLASS, shown);
     if (number < 0)
         frontend_post(ctx, "The class could not be saved.");
@@ -226,11 +273,13 @@ bool class_list_hover(const FrontendState *s, i32 x, i32 y, UiRegion *box)
 
 void class_list_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *o)
 {
+    frontend_picture(o, ctx, LIST_PICTURE, 0, 0);
     for (i32 r = 0; r < LIST_VISIBLE; r++) {
         i32 i = s->class_scroll + r;
         if (i >= (i32)s->class_count) break;
         i32 y = LIST_ROW_Y + r * LIST_ROW_H;
-        if (i == s->class_selected) overlay_fill_rect(o, 100, y, 440, LIST_ROW_H - 2, SELECTED_COLOUR);
+        if (i == s->class_selected && !frontend_picture(o, ctx, SELECTION_PICTURE, 100, y))
+            overlay_fill_rect(o, 100, y, 440, LIST_ROW_H - 2, SELECTED_COLOUR);
         frontend_text(o, ctx, LIST_FONT, LIST_TEXT_X, y + 6, "%d - %s", s->classes[i].number, s->classes[i].name);
     }
     if (s->class_selected >= 0 && (u32)s->class_selected < s->class_count)

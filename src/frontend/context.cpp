@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/strings.h"
 #include "frontend/game.h"
+#include "frontend/inventory_screen.h"
 #include "frontend/savegame_game.h"
 
 static constexpr i32 BOOK_NUMBER_LIMIT = 1000;
@@ -208,6 +209,27 @@ void context_build_items(ItemContext *ctx)
     ctx->book_text = context_book_text_cb;
     ctx->cast_item_spell = context_item_spell_cb;
     ctx->floor_item = g->inventory_floor_item;
+}
+
+VoiceHandle context_ui_sound_cb(void *user, u32 sound)
+{
+    Game *g = (Game *)user;
+    return sound_play(&g->sound, sound, 0, nullptr, nullptr, 0);
+}
+
+void context_item_describe_cb(void *, const ItemDesc *item, char *line1, char *line2, u32 size)
+{
+    ItemContext ctx;
+    context_build_items(&ctx);
+    // The item is described from a store of its own, so it is never taken
+    // for one of the player's.
+    ItemRecord record{};
+    record.desc = *item;
+    ItemStore one{};
+    one.records = &record;
+    one.count = one.capacity = 1;
+    ctx.items = &one;
+    inventory_item_text(&ctx, 0, line1, line2, size);
 }
 
 // ---- the dialogue screen and the voice of its lines

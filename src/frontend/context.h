@@ -2,6 +2,7 @@
 // each receives the game record as its user data.
 #pragma once
 
+#include "audio/device.h"
 #include "core/types.h"
 #include "gamedata/item_tables.h"
 #include "gamedata/mgtxt.h"
@@ -80,6 +81,11 @@ const Image *context_image_cb(void *user, const char *name);
 const u8 *context_book_text_cb(void *user, i32 number, u64 *length);
 void context_item_spell_cb(void *user, i32 spell);
 void context_build_items(ItemContext *ctx);
+// A screen's click or chime: the effect, centred. 0 when nothing plays.
+VoiceHandle context_ui_sound_cb(void *user, u32 sound);
+// An item that need not be the player's described as the inventory
+// describes its selection: its name, then its figures.
+void context_item_describe_cb(void *user, const ItemDesc *item, char *line1, char *line2, u32 size);
 // The dialogue screen's context: fonts, archives, the clock and the voice.
 void context_build_dialogue(DialogueContext *ctx);
 // The voice of a conversation's line, from WAVES.KVA (opened on first use).

@@ -14,6 +14,7 @@
 #include "gamedata/font.h"
 #include "gamedata/gx_strings.h"
 #include "gamedata/resources.h"
+#include "gamedata/textrsc.h"
 #include "render/overlay.h"
 #include "frontend/panels.h"
 #include "frontend/savescreen.h"
@@ -48,6 +49,12 @@ constexpr u32 CLASS_LIST_MAX = 128;
 constexpr u32 CLASS_NUMBER_LIMIT = 1000;
 constexpr u32 FRONTEND_FONTS = 10;
 
+// Which class files, by folder (the classes folder, GAMEDATA) and number,
+// were found unreadable or outside the editor's bounds and said so.
+struct ClassFilesReported {
+    u8 bits[2][(CLASS_NUMBER_LIMIT + 7) / 8];
+};
+
 struct ClassListEntry {
     u16 number;
     u8 from_gamedata;
@@ -74,6 +81,8 @@ struct FrontendState {
     i32 sheet_page;             // 0 attributes and skills, 1 advantages, spells and kit
     i32 skill_picking;          // the class-skill slot waiting for a skill, -1 none
     u8 typing_class_name;
+    u8 class_changed;   // the new class was changed since it was opened or saved
+    u8 confirm_leave;   // Back asked whether to throw the changed class away
     i32 kit_scroll;
     u64 last_click_ms;
     i32 last_click_entry;
@@ -94,10 +103,16 @@ struct FrontendContext {
     ResourceManager *resources;
     Vfs *vfs;
     const Font *fonts[FRONTEND_FONTS];  // fonts[n - 1] is FONT000n
+    const TextResource *text;           // TEXT.RSC's indexed texts, null without
     const MessageTable *messages;
     const char *const *stat_names;      // 21 skills, then 8 attribute abbreviations
+    const char *const *armour_class_names;  // the 4 armour limits' names, null without
     const SpellRecord *spells;          // the game's 31, null when not loaded
     const ItemCatalog *catalog;         // null: no items
+    // The pictures of the installation by name (no ".kvi"), so that what
+    // exists can be known without reading it; null: ask the resources.
+    const char *const *image_names;
+    u32 image_name_count;
     const u8 *game_exe;
     u64 game_exe_size;
     RngState *rng;
@@ -108,7 +123,13 @@ struct FrontendContext {
     const char *install_dir;            // its "SAVE0".."SAVE9" hold the old game's saves
     // The game's help pages, shown over any screen; null: no help.
     PanelState *panels;
+    ClassFilesReported *class_files_reported;  // null: every refusal is told
     void (*post_message)(void *user, const char *text);
+    // A screen's click or chime, centred; null: silent.
+    u32 (*ui_sound)(void *user, u32 sound);
+    // An item described as the inventory describes its selection: the name,
+    // then its figures. Null without item tables.
+    void (*describe_item)(void *user, const ItemDesc *item, char *line1, char *line2, u32 size);
     void *user;
 };
 
@@ -137,6 +158,10 @@ i32 frontend_face_number(const FrontendState *s, u32 part);
 // left corner at (x, y).
 void frontend_draw_face(const FrontendState *s, const FrontendContext *ctx, Overlay *overlay, i32 x, i32 y);
 // Shared by the screens' files.
+// Draws one of the screens' frames or markers with its top left corner at
+// (x, y) (and its own offsets); false when the installation has no such
+// picture, for the caller to draw its own.
+bool frontend_picture(Overlay *o, const FrontendContext *ctx, const char *name, i32 x, i32 y);
 void frontend_post(const FrontendContext *ctx, const char *format, ...);
 void frontend_post_message_number(const FrontendContext *ctx, i32 message, i32 argument);
 const Font *frontend_font(const FrontendContext *ctx, u32 number);
@@ -155,10 +180,15 @@ bool load_list_hover(const FrontendState *s, i32 x, i32 y, UiRegion *box);
 
 // ---- class_list.cpp: the class files
 
-// Every class file of the classes folder, then of GAMEDATA, at most 128.
+// Every class file of the classes folder, then of GAMEDATA, at most 128,
+// that reads as a class within the editor's bounds; the others are named
+// in the log and on screen, once each.
 void class_list_build(FrontendState *s, const FrontendContext *ctx);
+// A listed class read again; STATUS_MALFORMED_DATA also when it is outside
+// the editor's bounds.
 Status class_list_read(const FrontendContext *ctx, const ClassListEntry *entry, ClassDefinition *class_def);
-// The lowest number used by no class file in either folder, -1 when all are.
+// The lowest number from 1 used by no class file in either folder, -1 when
+// all are: the file, the list and the save's message all count from 1.
 i32 class_free_number(const FrontendContext *ctx);
 // Saves the edited class under a free number, never over a file; posts
 // what happened. The number used, or -1.

@@ -11,8 +11,6 @@
 #include "frontend/modes.h"
 #include "frontend/savegame_game.h"
 
-static constexpr u32 DOUBLE_CLICK_MS = 400;
-
 // The classes folder: "classes" in the saves folder. Null when there is none.
 static const char *classes_folder()
 {
@@ -30,20 +28,27 @@ void context_build_frontend(FrontendContext *ctx)
     ctx->vfs = &g_game.vfs;
     for (u32 i = 0; i < GAME_FONT_COUNT && i < FRONTEND_FONTS; i++)
         ctx->fonts[i] = g_game.font_loaded[i] ? &g_game.fonts[i] : nullptr;
+    ctx->text = &g_game.text_rsc;
     ctx->messages = &g_game.messages;
     ctx->stat_names = g_game.stat_names;
+    ctx->armour_class_names = g_game.armour_class_names[0] ? g_game.armour_class_names : nullptr;
     ctx->spells = g_game.spells_loaded ? g_game.spells : nullptr;
     ctx->catalog = g_game.item_catalog.tables ? &g_game.item_catalog : nullptr;
+    ctx->image_names = g_game.item_catalog.image_names;
+    ctx->image_name_count = g_game.item_catalog.image_name_count;
     ctx->game_exe = g_game.game_exe;
     ctx->game_exe_size = g_game.game_exe_size;
     ctx->rng = &g_game.rng;
     ctx->ticks = SDL_GetTicks();
-    ctx->double_click_ms = DOUBLE_CLICK_MS;
+    ctx->double_click_ms = controls_double_click_ms(&g_game.controls);
     ctx->classes_dir = classes_folder();
     ctx->saves_dir = savegame_saves_folder();
     ctx->install_dir = g_game.install.folder[0] ? g_game.install.folder : nullptr;
     ctx->panels = &g_game.panels;
+    ctx->class_files_reported = &g_game.class_files_reported;
     ctx->post_message = messages_post_cb_creation;
+    ctx->ui_sound = context_ui_sound_cb;
+    ctx->describe_item = ctx->catalog ? context_item_describe_cb : nullptr;
     ctx->user = &g_game;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/strings.h"
 #include "frontend/creation.h"
 #include "frontend/ui.h"
 
@@ -64,6 +65,7 @@ static constexpr i32 NAME_TEXT_X = 176, NAME_TEXT_Y = 228;
 // doll; the preview shows its upper part, from the hair to the waist.
 static constexpr i32 FACE_PREVIEW_X = 250, FACE_PREVIEW_Y = 40;
 static constexpr i32 FACE_FRAME_X = 330, FACE_FRAME_Y = 70, FACE_FRAME_W = 140, FACE_FRAME_H = 340;
+static const char FACE_BORDER_PICTURE[] = "brdr00.kvi";
 
 #define COUNT(a) (u32)(sizeof(a) / sizeof((a)[0]))
 
@@ -128,6 +130,13 @@ void frontend_text_fit(Overlay *o, const FrontendContext *ctx, u32 font, i32 x, 
     va_end(ap);
 }
 
+bool frontend_picture(Overlay *o, const FrontendContext *ctx, const char *name, i32 x, i32 y)
+{
+    const Image *image = ui_image(ctx->resources, name);
+    if (image) overlay_draw_image(o, image, x, y);
+    return image != nullptr;
+}
+
 void frontend_post(const FrontendContext *ctx, const char *format, ...)
 {
     if (!ctx->post_message) return;
@@ -163,6 +172,19 @@ static char sex_letter(const FrontendState *s)
     return s->female ? 'f' : 'm';
 }
 
+// Whether the installation has a picture: by its names when they are
+// known, which reads nothing, else by asking for it.
+static bool image_exists(const FrontendContext *ctx, const char *name)
+{
+    if (!ctx->image_names) return ui_image(ctx->resources, name) != nullptr;
+    u64 stem = strlen(name) - (strlen(name) > 4 ? 4 : 0);  // without ".kvi"
+    for (u32 i = 0; i < ctx->image_name_count; i++)
+        if (ctx->image_names[i] && strlen(ctx->image_names[i]) == stem &&
+            ascii_ncasecmp(ctx->image_names[i], name, stem) == 0)
+            return true;
+    return false;
+}
+
 void frontend_find_face_parts(FrontendState *s, const FrontendContext *ctx)
 {
     for (u32 p = 0; p < FRONTEND_FACE_PARTS; p++) {
@@ -171,7 +193,7 @@ void frontend_find_face_parts(FrontendState *s, const FrontendContext *ctx)
             char name[32];
             snprintf(name, sizeof name, "%c%s%s%03u.kvi", sex_letter(s), frontend_race_code(s->race),
                      FACE_PART_NAMES[p], n);
-            if (ui_image(ctx->resources, name)) s->face_numbers[p][s->face_counts[p]++] = (u8)n;
+            if (image_exists(ctx, name)) s->face_numbers[p][s->face_counts[p]++] = (u8)n;
         }
         s->face_choice[p] = s->face_counts[p] ? 0 : -1;
     }
@@ -388,10 +410,12 @@ void frontend_draw(const FrontendState *s, const FrontendContext *ctx, Overlay *
         break;
     }
     case FRONTEND_FACE:
-        overlay_draw_rect_outline(o, FACE_FRAME_X, FACE_FRAME_Y, FACE_FRAME_W, FACE_FRAME_H, 0xC8A050FF);
         overlay_set_clip(o, FACE_FRAME_X + 1, FACE_FRAME_Y + 1, FACE_FRAME_W - 2, FACE_FRAME_H - 2);
         frontend_draw_face(s, ctx, o, FACE_PREVIEW_X, FACE_PREVIEW_Y);
         overlay_set_clip(o, 0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT);
+        // The border over the preview's edge, placed by its own offsets.
+        if (!frontend_picture(o, ctx, FACE_BORDER_PICTURE, 0, 0))
+            overlay_draw_rect_outline(o, FACE_FRAME_X, FACE_FRAME_Y, FACE_FRAME_W, FACE_FRAME_H, 0xC8A050FF);
         for (u32 p = 0; p < FRONTEND_FACE_PARTS; p++)
             if (s->face_counts[p])
                 frontend_text(o, ctx, TEXT_FONT, 110, FACE_REGIONS[2 * p].y0 + 10, "%d", s->face_choice[p] + 1);

@@ -146,6 +146,7 @@ struct Game {
     FrontendState frontend;
     char creation_background[32];
     u8 creation_preview_failed;  // the item models would not load: no preview until creation is entered again
+    ClassFilesReported class_files_reported;  // each refused class file is told once a run
 
     // The player as chosen on the command line or in creation.
     const char *player_name;

@@ -15,6 +15,13 @@ static constexpr i32 ROW_Y = 80, ROW_H = 30, ROW_TEXT_X = 108, TITLE_X = 100, TI
 static constexpr u32 TEXT_FONT = 1;
 // Lighter than the lists' own violet, so the chosen row shows at a glance.
 static constexpr u32 SELECTED_COLOUR = 0x806CC0FF;
+// The bar under the selected row, a little lower than the row's top since
+// these rows are taller than the class list's; and the selected save's
+// picture right of the list, in the frame the save screen puts round its
+// pictures.
+static const char SELECTION_PICTURE[] = "slct00.kvi";
+static const char PICTURE_FRAME[] = "brdr01.kvi";
+static constexpr i32 SELECTION_DROP = 3, THUMB_X = 552, THUMB_Y = 84, THUMB_FRAME_MARGIN = 4;
 
 void load_list_open(FrontendState *s, const FrontendContext *ctx, u8 old_saves)
 {
@@ -80,8 +87,15 @@ void load_list_draw(const FrontendState *s, const FrontendContext *ctx, Overlay 
                               : "Your saves  (Page Down: the original game's)");
     for (i32 n = 0; n < (i32)SAVESCREEN_SLOTS; n++) {
         i32 y = ROW_Y + ROW_H * n;
-        if (n == s->load_selected) overlay_fill_rect(o, 100, y, 440, ROW_H - 2, SELECTED_COLOUR);
+        if (n == s->load_selected && !frontend_picture(o, ctx, SELECTION_PICTURE, 100, y + SELECTION_DROP))
+            overlay_fill_rect(o, 100, y, 440, ROW_H - 2, SELECTED_COLOUR);
         const SaveSlotEntry *slot = &s->load_slots[n];
         frontend_text(o, ctx, TEXT_FONT, ROW_TEXT_X, y + 10, "%d - %s", n, slot->exists ? slot->name : "");
     }
+    if (s->load_selected < 0 || s->load_selected >= (i32)SAVESCREEN_SLOTS) return;
+    const SaveSlotEntry *chosen = &s->load_slots[s->load_selected];
+    if (!chosen->exists || !chosen->has_picture) return;
+    overlay_draw_rgb(o, chosen->thumbnail, THUMB_WIDTH, THUMB_HEIGHT, THUMB_X, THUMB_Y);
+    if (!frontend_picture(o, ctx, PICTURE_FRAME, THUMB_X - THUMB_FRAME_MARGIN, THUMB_Y - THUMB_FRAME_MARGIN))
+        overlay_draw_rect_outline(o, THUMB_X - 1, THUMB_Y - 1, THUMB_WIDTH + 2, THUMB_HEIGHT + 2, SELECTED_COLOUR);
 }

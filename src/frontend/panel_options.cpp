@@ -26,8 +26,6 @@ static const UiRegion OPTIONS_REGIONS[] = {
     {120, 454, 253, 461, OPTIONS_VOLUME_MUSIC}, {590, 427, 634, 473, OPTIONS_CLOSE},
     {9, 455, 32, 477, OPTIONS_HELP},
 };
-enum ConfirmAction : i32 { CONFIRM_YES, CONFIRM_NO };
-static const UiRegion CONFIRM_REGIONS[] = {{209, 217, 278, 243, CONFIRM_YES}, {342, 217, 410, 243, CONFIRM_NO}};
 
 enum ScreenSizeAction : i32 { SIZE_RESOLUTION, SIZE_VIEW, SIZE_BACK };
 static const UiRegion SIZE_REGIONS[] = {
@@ -51,14 +49,14 @@ static i32 volume_from_x(const PanelContext *ctx, i32 slider, i32 x)
 
 static PanelCommand confirm_press(PanelState *p, i32 x, i32 y)
 {
-    i32 a = ui_region_at(CONFIRM_REGIONS, sizeof CONFIRM_REGIONS / sizeof CONFIRM_REGIONS[0], x, y);
-    if (a == CONFIRM_YES) {
+    i32 a = ui_region_at(UI_SURE_BUTTONS, 2, x, y);
+    if (a == UI_SURE_YES) {
         PanelCommand confirmed = (PanelCommand)p->confirm;
         p->confirm = PANEL_CONFIRM_NONE;
         p->state = PANEL_NONE;
         return confirmed;
     }
-    if (a == CONFIRM_NO) p->confirm = PANEL_CONFIRM_NONE;
+    if (a == UI_SURE_NO) p->confirm = PANEL_CONFIRM_NONE;
     return PANEL_CMD_NONE;
 }
 

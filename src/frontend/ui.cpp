@@ -3,6 +3,8 @@
 #include "render/messages.h"
 #include "render/overlay.h"
 
+const UiRegion UI_SURE_BUTTONS[2] = {{209, 217, 278, 243, UI_SURE_YES}, {342, 217, 410, 243, UI_SURE_NO}};
+
 bool ui_region_contains(const UiRegion *r, i32 x, i32 y)
 {
     return x >= r->x0 && x <= r->x1 && y >= r->y0 && y <= r->y1;

@@ -13,6 +13,11 @@ struct UiRegion {
     i32 action;
 };
 
+// The two buttons of the are-you-sure box "sure00.kvi", wherever it is
+// asked: yes (action 0), then no (action 1).
+constexpr i32 UI_SURE_YES = 0, UI_SURE_NO = 1;
+extern const UiRegion UI_SURE_BUTTONS[2];
+
 bool ui_region_contains(const UiRegion *region, i32 x, i32 y);
 // The first region holding the point, null for none.
 const UiRegion *ui_region_find(const UiRegion *regions, u32 count, i32 x, i32 y);

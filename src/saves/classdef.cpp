@@ -337,9 +337,19 @@ ClassResult classdef_kit_toggle(ClassDefinition *c, ClassKit *kit, u32 list, u32
         c->points += price;
         return CLASS_DONE;
     }
+    // A class file keeps no more than the class can carry.
+    if (classdef_kit_chosen(kit) >= CLASS_MAX_ITEMS) return CLASS_AT_LIMIT;
     ClassResult r = pay(c, price);
     if (r == CLASS_DONE) kit->chosen[list][entry] = 1;
     return r;
+}
+
+u32 classdef_kit_chosen(const ClassKit *kit)
+{
+    u32 n = 0;
+    for (u32 list = 0; list < CLASS_KIT_LISTS; list++)
+        for (u32 e = 0; e < kit->count[list] && e < CLASS_KIT_CANDIDATES; e++) n += kit->chosen[list][e] != 0;
+    return n;
 }
 
 i32 classdef_check(const ClassDefinition *c)
@@ -373,6 +383,34 @@ i32 classdef_race_bonus(u32 race, u32 skill)
     for (const RaceBonus &b : RACE_BONUSES[race])
         if (b.bonus && b.skill == skill) return b.bonus;
     return 0;
+}
+
+const char *classdef_out_of_bounds(const ClassDefinition *c)
+{
+    for (i32 a : c->attributes)
+        if (a < ATTRIBUTE_MIN || a > ATTRIBUTE_MAX) return "attributes";
+    if (c->health < HEALTH_MIN || c->health > HEALTH_MAX) return "health";
+    for (i32 s : c->skills)
+        if (s < SKILL_MIN || s > SKILL_MAX) return "skills";
+    if (magery_level(c->magery) < 0) return "magery";
+    if (c->armour > ARMOUR_MAX) return "armour limit";
+    if (c->material > MATERIAL_MAX) return "material limit";
+    return nullptr;
+}
+
+static i32 clamp(i32 v, i32 lo, i32 hi)
+{
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+void classdef_clamp_to_bounds(ClassDefinition *c)
+{
+    for (i32 &a : c->attributes) a = clamp(a, ATTRIBUTE_MIN, ATTRIBUTE_MAX);
+    c->health = clamp(c->health, HEALTH_MIN, HEALTH_MAX);
+    for (i32 &s : c->skills) s = clamp(s, SKILL_MIN, SKILL_MAX);
+    if (magery_level(c->magery) < 0) c->magery = CLASS_MAGERY[0];
+    if (c->armour > ARMOUR_MAX) c->armour = ARMOUR_MAX;
+    if (c->material > MATERIAL_MAX) c->material = MATERIAL_MAX;
 }
 
 i32 classdef_result_message(ClassResult result)

@@ -129,18 +129,29 @@ ClassResult classdef_spell_add(ClassDefinition *c, const SpellRecord *spell);
 ClassResult classdef_spell_remove(ClassDefinition *c, u32 index);
 // list 0: armour and weapons; 1: the rest.
 i32 classdef_kit_price(u32 list, const ItemDesc *item);
+// Choosing an entry is refused (2) while CLASS_MAX_ITEMS are chosen.
 ClassResult classdef_kit_toggle(ClassDefinition *c, ClassKit *kit, u32 list, u32 entry);
+u32 classdef_kit_chosen(const ClassKit *kit);
 // 0 ready to save; 1 no name; 2 an empty class-skill slot; 3 over budget.
 i32 classdef_check(const ClassDefinition *c);
 // The race's bonus to a skill (race index 0..5; others none).
 i32 classdef_race_bonus(u32 race, u32 skill);
 // The game message that explains a refusal, 0 when there is none.
 i32 classdef_result_message(ClassResult result);
+// The first field the editor governs that lies outside the editor's own
+// bounds ("health", "magery", ...), null when every one is within them: a
+// class file may hold anything, but only a class the editor could have
+// made is listed and played.
+const char *classdef_out_of_bounds(const ClassDefinition *c);
+// Every field the editor governs moved to the nearest value within its
+// bounds (a magery that is none of the four becomes the lowest).
+void classdef_clamp_to_bounds(ClassDefinition *c);
 
 // ---- classdef_apply.cpp: a class made into the character, and into a file
 
 // The character from the class and race; limits: forbidden weapons, armour,
-// material, as the item rules take them.
+// material, as the item rules take them. A class outside the editor's bounds
+// is applied as if brought within them, so no figure can overflow.
 void classdef_apply(const ClassDefinition *c, u32 race, Character *character, u8 limits[3]);
 // The class's own items (a class read from a file) as a kit with every
 // entry chosen, each in the list its head byte names.

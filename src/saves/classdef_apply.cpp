@@ -6,8 +6,11 @@
 #include "saves/classdef.h"
 #include "saves/oldsave.h"
 
-void classdef_apply(const ClassDefinition *c, u32 race, Character *ch, u8 limits[3])
+void classdef_apply(const ClassDefinition *given, u32 race, Character *ch, u8 limits[3])
 {
+    ClassDefinition bounded = *given;
+    classdef_clamp_to_bounds(&bounded);
+    const ClassDefinition *c = &bounded;
     player_reset_defaults(ch);
     memcpy(ch->attributes, c->attributes, sizeof ch->attributes);
     for (u32 s = 0; s < CHARACTER_SKILLS; s++) ch->skills[s] = c->skills[s] + classdef_race_bonus(race, s);
@@ -26,7 +29,7 @@ void classdef_apply(const ClassDefinition *c, u32 race, Character *ch, u8 limits
     ch->athleticism = c->athleticism;
     ch->adrenaline_rush = c->adrenaline_rush;
     ch->no_spell_point_potions = c->no_spell_point_potions;
-    snprintf(ch->class_name, sizeof ch->class_name, "%s", c->name);
+    snprintf(ch->class_name, sizeof ch->class_name, "%.*s", (int)sizeof given->name - 1, given->name);
     for (u32 k = 0; k < CHARACTER_CLASS_SKILLS; k++)
         ch->class_skills[k] = c->class_skills[k] < CHARACTER_SKILLS ? (i8)c->class_skills[k] : (i8)-1;
     ch->magery = c->magery;
@@ -76,10 +79,10 @@ Status classdef_build_file(const ClassBuildInput *in, u8 **buffer, u64 *length)
     if (!in || !in->class_def) return STATUS_INVALID_ARGUMENT;
     const ClassDefinition *c = in->class_def;
     u32 spell_count = c->spell_count < CLASS_MAX_SPELLS ? c->spell_count : CLASS_MAX_SPELLS;
-    u32 item_count = 0;
-    if (in->kit)
-        for (u32 list = 0; list < CLASS_KIT_LISTS; list++)
-            for (u32 e = 0; e < in->kit->count[list] && e < CLASS_KIT_CANDIDATES; e++) item_count += in->kit->chosen[list][e] != 0;
+    // A kit chosen past the cap (by a caller other than the editor) keeps
+    // its first entries, as reading the file would.
+    u32 item_count = in->kit ? classdef_kit_chosen(in->kit) : 0;
+    if (item_count > CLASS_MAX_ITEMS) item_count = CLASS_MAX_ITEMS;
     u8 *spells = (u8 *)calloc(spell_count ? spell_count : 1, GX_SPELL_RECORD_SIZE);
     u8 *items = (u8 *)calloc(item_count ? item_count : 1, OLD_ITEM_PAYLOAD);
     u8 *heads = (u8 *)calloc(item_count ? item_count : 1, 1);
@@ -90,7 +93,7 @@ Status classdef_build_file(const ClassBuildInput *in, u8 **buffer, u64 *length)
         u32 n = 0;
         if (in->kit)
             for (u32 list = 0; list < CLASS_KIT_LISTS; list++)
-                for (u32 e = 0; e < in->kit->count[list] && e < CLASS_KIT_CANDIDATES; e++) {
+                for (u32 e = 0; e < in->kit->count[list] && e < CLASS_KIT_CANDIDATES && n < item_count; e++) {
                     if (!in->kit->chosen[list][e]) continue;
                     const ItemDesc *d = &in->kit->entries[list][e];
                     const u8 *type = in->game_exe ? gx_item_type_record(in->game_exe, in->game_exe_size, d->base)

@@ -140,6 +140,7 @@ Status oldsave_read_vars(const u8 *data, u64 length, OldsaveVars *vars);
 
 constexpr u32 OLD_MAGIC_BLOCK_SIZE = 563;
 constexpr u32 OLD_MAGIC_BLOCK_OFFSET = 179;
+constexpr u32 OLD_ITEM_MAGIC_ID = OLD_MAGIC_BLOCK_OFFSET + 559;  // 738: the item's magic-item id, 0 none
 constexpr u32 OLD_CLASS_BLOCK_OFFSET = 378;
 constexpr u32 OLD_CLASS_BLOCK_COPY_OFFSET = 434;
 constexpr u32 OLD_CLASS_BLOCK_SIZE = 56;

@@ -53,8 +53,12 @@ void oldsave_item_record_build(const u8 *type_record, const ItemDesc *d, const M
     if (d->base == ITEM_BASE_ARROWS) put_i32(payload + 62, d->quantity);
     memset(payload + 34, 0, 9);
     memcpy(payload + 34, d->picture, strnlen(d->picture, 9));
+    // The magic-item id: the type record's bytes there are not one, so an
+    // item without a definition says "no magic" outright.
     if (magic) {
         oldsave_magic_record_build(magic, payload + OLD_MAGIC_BLOCK_OFFSET);
-        put_i32(payload + OLD_MAGIC_BLOCK_OFFSET + 559, d->magic);
+        put_i32(payload + OLD_ITEM_MAGIC_ID, d->magic);
+    } else {
+        put_i32(payload + OLD_ITEM_MAGIC_ID, 0);
     }
 }

@@ -16,13 +16,6 @@ set -u
 program="$1" demo="$2" out="$3"
 
 . "$(dirname "${BASH_SOURCE[0]}")/../support/e2e.sh"
-typed() {
-    local before
-    before="$(look)"
-    xdotool windowfocus --sync "$wid"
-    xdotool type --delay 40 "$1"
-    settle "$before"
-}
 
 # A start in OUT_DIR/<start>, on to its title picture.
 start() {

@@ -60,8 +60,11 @@ TEST(CreationProgram, ExistingClassNewClassAndTheNewClassListedAgain)
     std::string made = character_line(read_file(dir.file("new.err")));
     EXPECT_NE(made.find("Borin, female wd, class Ranger"), std::string::npos) << made;
     EXPECT_NE(made.find("jumping 46"), std::string::npos) << made;
-    std::string saved = read_file(dir.file("Velmorane/Velmorane/saves/classes/CLASS000.QCL"));
+    // Under the first number from 1 free in both folders (the demo's own
+    // classes are 1, 2 and 4), the number its message and the list show.
+    std::string saved = read_file(dir.file("Velmorane/Velmorane/saves/classes/CLASS003.QCL"));
     EXPECT_FALSE(saved.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Velmorane/Velmorane/saves/classes/CLASS000.QCL")));
 
     // The next start lists it first and plays it.
     std::string again = character_line(read_file(dir.file("again.err")));
@@ -107,6 +110,57 @@ TEST(CreationProgram, TheKitCandidatePointedAtTurnsInThePreview)
     ASSERT_NE(at, std::string::npos) << err;
     EXPECT_EQ(err.find(warning, at + warning.size()), std::string::npos) << "said once: " << err;
     EXPECT_EQ(picture_spread(broken, x, y, w, h), 0.0);
+}
+
+// A gold of the demo's frames: bright, with red well above blue.
+bool gold(const std::string &png, int x, int y, int w, int h)
+{
+    PictureMean m = picture_mean_colour(png, x, y, w, h);
+    return m.ok && m.r > 150 && m.r > m.b + 60;
+}
+
+std::string crop(const std::string &png, int x, int y, int w, int h)
+{
+    return png + "[" + std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+           std::to_string(y) + "]";
+}
+
+TEST(CreationProgram, FramesMarkersAndTheQuestionBeforeBack)
+{
+    TempDir dir;
+    ProgramResult r = run_program("/bin/bash",
+                                  {VM_SOURCE_DIR "/tests/frontend/creation_frames_e2e.sh", VM_PROGRAM_PATH,
+                                   VM_DEMO_DIR, dir.path},
+                                  {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy"}, 200);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    auto png = [&](const char *name) { return dir.file(name); };
+    // The face preview's border, outside the preview's edge.
+    EXPECT_TRUE(gold(png("face.png"), 326, 150, 4, 100));
+    // The class list's frame, and the selection's bar on the first row.
+    EXPECT_TRUE(gold(png("list.png"), 96, 150, 4, 100));
+    EXPECT_TRUE(gold(png("list.png"), 100, 84, 4, 14));
+    EXPECT_FALSE(gold(png("list.png"), 100, 108, 4, 14)) << "the second row is not selected";
+    // A listed class: its plate over Save, and a word when a "+" is clicked.
+    EXPECT_TRUE(gold(png("fixed.png"), 341, 430, 118, 1));
+    EXPECT_TRUE(differ(crop(png("fixed.png"), 0, 0, 600, 16), crop(png("fixed-refused.png"), 0, 0, 600, 16)));
+    EXPECT_FALSE(differ(crop(png("fixed.png"), 0, 60, 640, 360), crop(png("fixed-refused.png"), 0, 60, 640, 360)))
+        << "the class itself does not change";
+    // The marks of the two chosen advantages: a tick, not a flat square.
+    for (int y : {63, 85}) {
+        EXPECT_GT(picture_spread(png("marks.png"), 43, y, 12, 12), 0.05) << y;
+        EXPECT_TRUE(gold(png("marks.png"), 43, y, 12, 12)) << y;
+    }
+    EXPECT_EQ(picture_spread(png("marks.png"), 44, 108, 10, 10), picture_spread(png("marks.png"), 44, 130, 10, 10))
+        << "the third and fourth are not chosen";
+    // The kit page: the preview's border, and the candidate described over
+    // more than one line under it.
+    EXPECT_TRUE(gold(png("kit.png"), 435, 100, 4, 100));
+    EXPECT_GT(picture_spread(png("kit.png"), 440, 262, 180, 30), 0.01);
+    // Back asked in its box over the page; No left the page as it was.
+    EXPECT_TRUE(differ(crop(png("kit.png"), 190, 180, 240, 80), crop(png("sure.png"), 190, 180, 240, 80)));
+    EXPECT_FALSE(differ(crop(png("kit.png"), 190, 180, 240, 80), crop(png("stayed.png"), 190, 180, 240, 80)));
+    // Yes left it: the class choice led to the same list again.
+    EXPECT_FALSE(differ(crop(png("list.png"), 90, 70, 460, 310), crop(png("list-again.png"), 90, 70, 460, 310)));
 }
 
 }  // namespace

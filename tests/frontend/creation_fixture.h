@@ -143,6 +143,29 @@ inline std::vector<u8> draw(Demo &d, const FrontendState &s)
     return canvas(d.overlay);
 }
 
+// Whether the canvas shows a picture of the installation drawn with its top
+// left corner at (x, y) and its own offsets: nearly every opaque pixel of it
+// where the picture puts it (texts drawn over a bar cover a few).
+inline bool shows_picture(const Overlay *o, ResourceManager *resources, const char *name, i32 x = 0, i32 y = 0)
+{
+    const Image *image = resources ? res_get_image_first(resources, name) : nullptr;
+    if (!image || !image->pixels) return false;
+    u32 checked = 0, matched = 0;
+    for (i32 r = 0; r < image->height; r++)
+        for (i32 c = 0; c < image->width; c++) {
+            u8 index = image->pixels[(u64)r * image->width + c];
+            if (image->kind3 && index == 0) continue;
+            i32 px = x + image->x_offset + c, py = y + image->y_offset + r;
+            if (px < 0 || py < 0 || px >= OVERLAY_WIDTH || py >= OVERLAY_HEIGHT) continue;
+            u8 rgb[3];
+            kvi_hicolor_rgb(image, index, rgb);
+            u32 want = (u32)rgb[0] << 24 | (u32)rgb[1] << 16 | (u32)rgb[2] << 8 | 0xFF;
+            matched += overlay_get_pixel(o, px, py) == want;
+            checked++;
+        }
+    return checked > 0 && matched * 10 >= checked * 9;
+}
+
 // Whether the canvas shows ink of a font's colour inside a box.
 inline bool ink_in(const Overlay *o, i32 x0, i32 y0, i32 x1, i32 y1)
 {

@@ -16,6 +16,8 @@
 #include "core/files.h"
 #include "core/path.h"
 #include "creation_fixture.h"
+#include "frontend/creation_mode.h"
+#include "frontend/game.h"
 #include "frontend/title_screen.h"
 #include "saves/oldsave.h"
 #include "support/temp_dir.h"
@@ -296,30 +298,38 @@ TEST(ClassSave, UnderANumberFreeInBothFoldersNeverOverAFile)
     TempDir dir;
     d.classes_dir = dir.file("saves/classes");
     FrontendState s = new_class(d);
+    ClassFilesReported reported{};
     FrontendContext ctx = d.context();
-    // The demo's GAMEDATA holds 1, 2 and 4; the classes folder gets 0 and 3.
+    ctx.class_files_reported = &reported;
+    // The demo's GAMEDATA holds 1, 2 and 4: a player's classes are numbered
+    // from 1, so the first free one is 3, never 0.
     ASSERT_EQ(path_make_dirs(d.classes_dir.c_str()), STATUS_OK);
-    write_file(d.classes_dir + "/CLASS000.QCL", "someone else's");
     EXPECT_EQ(class_free_number(&ctx), 3);
-    EXPECT_EQ(class_save(&s, &ctx), 3);
+    write_file(d.classes_dir + "/CLASS003.QCL", "someone else's");
+    EXPECT_EQ(class_free_number(&ctx), 5);
+    EXPECT_EQ(class_save(&s, &ctx), 5);
     ASSERT_EQ(d.posted.size(), 2u);
     EXPECT_EQ(d.posted[0], "Saving the class...");
-    EXPECT_EQ(d.posted[1], "Class 3 saved.");
-    EXPECT_EQ(read_file(d.classes_dir + "/CLASS000.QCL"), "someone else's");
+    EXPECT_EQ(d.posted[1], "Class 5 saved.") << "the number of the file and of the list";
+    EXPECT_EQ(read_file(d.classes_dir + "/CLASS003.QCL"), "someone else's");
     ClassDefinition back;
-    std::string saved = read_file(d.classes_dir + "/CLASS003.QCL");
+    std::string saved = read_file(d.classes_dir + "/CLASS005.QCL");
     ASSERT_EQ(oldsave_read_class_file((const u8 *)saved.data(), saved.size(), &back), STATUS_OK);
     EXPECT_STREQ(back.name, "Ranger");
     EXPECT_EQ(back.points, s.class_def.points);
-    ASSERT_FALSE(d.posted.empty());
-    EXPECT_EQ(class_save(&s, &ctx), 5) << "saving again makes another class";
-    // The player's classes come first in the list.
+    EXPECT_EQ(class_save(&s, &ctx), 6) << "saving again makes another class";
+    // The player's classes come first in the list, under their numbers;
+    // the file that is no class is named, once.
+    d.posted.clear();
+    class_list_build(&s, &ctx);
     class_list_build(&s, &ctx);
     ASSERT_EQ(s.class_count, 5u);
-    EXPECT_EQ(s.classes[0].number, 3);
+    EXPECT_EQ(s.classes[0].number, 5);
     EXPECT_EQ(s.classes[0].from_gamedata, 0);
-    EXPECT_EQ(s.classes[1].number, 5);
+    EXPECT_EQ(s.classes[1].number, 6);
     EXPECT_EQ(s.classes[2].from_gamedata, 1);
+    ASSERT_EQ(d.posted.size(), 1u);
+    EXPECT_EQ(d.posted[0].rfind("CLASS003.QCL is not listed: not a class file", 0), 0u) << d.posted[0];
     // A file where the classes folder should be: nothing saved, and said.
     d.classes_dir = dir.file("plain");
     write_file(d.classes_dir, "x");
@@ -362,13 +372,21 @@ TEST(ClassSave, ANameTakenInAnyFormIsNotFree)
     EXPECT_EQ(read_file(d.classes_dir + "/" + name(second, "class%03d.qcl")), "lower case");
 }
 
+// A saves folder whose slot 2 holds a save, with its picture or not.
+std::string saves_with_slot_2(TempDir &dir, bool picture)
+{
+    std::string saves = dir.file("saves");
+    EXPECT_EQ(path_make_dirs((saves + "/SAVE2").c_str()), STATUS_OK);
+    write_file(saves + "/SAVE2/GAME.KVS", "[save]\nversion = 2\nname = By the gate\n");
+    if (picture) write_file(saves + "/SAVE2/IMAGE.RAW", std::string(THUMB_RAW_BYTES, '\x1f'));
+    return saves;
+}
+
 TEST(LoadList, OwnSavesThenTheOldGamesAndASlotToLoad)
 {
     Demo d;
     TempDir dir;
-    std::string saves = dir.file("saves");
-    ASSERT_EQ(path_make_dirs((saves + "/SAVE2").c_str()), STATUS_OK);
-    write_file(saves + "/SAVE2/GAME.KVS", "[save]\nversion = 2\nname = By the gate\n");
+    std::string saves = saves_with_slot_2(dir, false);
     FrontendContext ctx = d.context();
     ctx.saves_dir = saves.c_str();
     ctx.install_dir = VM_DEMO_DIR;
@@ -417,10 +435,6 @@ TEST(ClassEditor, DoneAndSaveWaitForAReadyClass)
     EXPECT_EQ(click(&s, &ctx, 560, 447), FRONTEND_NONE) << "empty slots";
     for (i32 k = 0; k < 12; k++) click(&s, &ctx, 400, 80 + 24 * k);
     EXPECT_EQ(click(&s, &ctx, 560, 447), FRONTEND_DONE);
-    // Escape goes back to the choice of class.
-    SDL_Event esc = key_event(SDLK_ESCAPE);
-    frontend_handle_event(&s, &ctx, &esc, 0, 0);
-    EXPECT_EQ(s.screen, FRONTEND_CLASS_CHOICE);
 }
 
 TEST(CreationScreens, TheHoveredBoxIsOutlined)
@@ -449,10 +463,11 @@ TEST(CreationScreens, TheHoveredBoxIsOutlined)
         {FRONTEND_LOAD_LIST, 0, 300, 145, 100, 140, 539, 167},
         {FRONTEND_SHEET, 0, 230, 75, 225, 70, 244, 89},
         {FRONTEND_SHEET, 1, 100, 65, 40, 60, 259, 77},
-        {FRONTEND_SHEET, 2, 100, 64, 20, 60, 214, 70},
-        {FRONTEND_SHEET, 2, 300, 76, 225, 72, 419, 82},
+        {FRONTEND_SHEET, 2, 100, 64, 20, 60, 214, 69},
+        {FRONTEND_SHEET, 2, 300, 76, 225, 71, 419, 80},
+        {FRONTEND_SHEET, 2, 100, 410, 20, 401, 214, 410},  // the first list's 32nd row: its last potion
         {FRONTEND_SHEET, 2, 220, 64, none, 0, 0, 0},  // between the two lists
-        {FRONTEND_SHEET, 2, 100, 410, none, 0, 0, 0},  // below the first list
+        {FRONTEND_SHEET, 2, 100, 420, none, 0, 0, 0},  // below the first list
         {FRONTEND_SHEET, 2, 500, 100, none, 0, 0, 0},  // the preview frame
     };
     for (const Case &c : cases) {
@@ -610,6 +625,78 @@ TEST(CreationScreens, FiguresAndNamesStandOutFromTheirBackgrounds)
     // the list's own colour.
     i32 row_y = 80 + 24 * list.class_selected;
     EXPECT_GE(ink_contrast(d, list, 400, row_y + 4, 530, row_y + 18), 30);
+}
+
+// Each frame and marker is the installation's picture, where its role puts
+// it: the face preview's border, the class list's frame and the bar under
+// its selected row, the load list's bar and the frame round the selected
+// save's picture, the mark of a chosen special, the item preview's border.
+TEST(CreationScreens, FramesAndMarkersAreTheInstallationsPictures)
+{
+    Demo d;
+    TempDir dir;
+    std::string saves = saves_with_slot_2(dir, true);
+    FrontendContext ctx = d.context();
+    ctx.saves_dir = saves.c_str();
+
+    FrontendState face = on_screen(d, FRONTEND_FACE);
+    draw(d, face);
+    EXPECT_TRUE(shows_picture(d.overlay, d.resources, "brdr00.kvi"));
+
+    FrontendState list = on_screen(d, FRONTEND_CLASS_LIST);
+    class_list_build(&list, &ctx);
+    list.class_selected = 1;
+    draw(d, list);
+    EXPECT_TRUE(shows_picture(d.overlay, d.resources, "plst00.kvi"));
+    EXPECT_TRUE(shows_picture(d.overlay, d.resources, "slct00.kvi", 100, 80 + 24));
+    EXPECT_FALSE(shows_picture(d.overlay, d.resources, "slct00.kvi", 100, 80)) << "only the selected row";
+
+    FrontendState load = on_screen(d, FRONTEND_MENU);
+    load_list_open(&load, &ctx, 0);
+    load.load_selected = 2;
+    overlay_clear(d.overlay);
+    frontend_draw(&load, &ctx, d.overlay);
+    EXPECT_TRUE(shows_picture(d.overlay, d.resources, "slct00.kvi", 100, 80 + 60 + 3));
+    EXPECT_TRUE(shows_picture(d.overlay, d.resources, "brdr01.kvi", 548, 80));
+    load.load_selected = 1;  // an empty slot: no picture to frame
+    overlay_clear(d.overlay);
+    frontend_draw(&load, &ctx, d.overlay);
+    EXPECT_FALSE(shows_picture(d.overlay, d.resources, "brdr01.kvi", 548, 80));
+
+    FrontendState sheet = new_class(d);
+    sheet.sheet_page = 1;
+    click(&sheet, &ctx, 100, 65);  // the first special
+    ASSERT_EQ(sheet.class_def.acute_hearing, 1);
+    draw(d, sheet);
+    EXPECT_TRUE(shows_picture(d.overlay, d.resources, "dlct00.kvi", 43, 63));
+    EXPECT_FALSE(shows_picture(d.overlay, d.resources, "dlct00.kvi", 43, 85)) << "the second is not chosen";
+    sheet.sheet_page = 2;
+    draw(d, sheet);
+    EXPECT_TRUE(shows_picture(d.overlay, d.resources, "brdr02.kvi"));
+}
+
+// What the screens are handed: the player's double click, the armour
+// limits' names, the describing of items only with item tables.
+TEST(CreationContext, TheScreensGetWhatTheGameHas)
+{
+    g_game.controls.double_click = 18;
+    g_game.armour_class_names[0] = "No armor allowed";
+    FrontendContext ctx;
+    context_build_frontend(&ctx);
+    EXPECT_EQ(ctx.double_click_ms, controls_double_click_ms(&g_game.controls));
+    EXPECT_GT(ctx.double_click_ms, 900u);
+    EXPECT_EQ(ctx.text, &g_game.text_rsc);
+    EXPECT_EQ(ctx.armour_class_names, g_game.armour_class_names);
+    EXPECT_EQ(ctx.ui_sound, context_ui_sound_cb);
+    EXPECT_EQ(ctx.describe_item, nullptr) << "no item tables";
+    EXPECT_EQ(ctx.class_files_reported, &g_game.class_files_reported);
+    ItemTables tables{};
+    g_game.item_catalog.tables = &tables;
+    context_build_frontend(&ctx);
+    EXPECT_EQ(ctx.describe_item, context_item_describe_cb);
+    g_game.item_catalog.tables = nullptr;
+    g_game.armour_class_names[0] = nullptr;
+    g_game.controls.double_click = 8;
 }
 
 }  // namespace

@@ -337,6 +337,80 @@ TEST(ClassRules, KitPricesAndToggles)
     EXPECT_EQ(classdef_kit_toggle(&c, &kit, 0, 1), CLASS_AT_LIMIT);
 }
 
+// The cap is across both lists: a class file keeps no more items.
+TEST(ClassRules, TheKitHoldsAtMost32Items)
+{
+    ClassDefinition c = fresh();
+    c.points = 100000;
+    ClassKit kit{};
+    for (u32 list = 0; list < CLASS_KIT_LISTS; list++) {
+        kit.count[list] = 20;
+        for (u32 e = 0; e < 20; e++) kit.entries[list][e].base = list ? 19 : 15;
+    }
+    for (u32 e = 0; e < 20; e++) ASSERT_EQ(classdef_kit_toggle(&c, &kit, 0, e), CLASS_DONE) << e;
+    for (u32 e = 0; e < 12; e++) ASSERT_EQ(classdef_kit_toggle(&c, &kit, 1, e), CLASS_DONE) << e;
+    EXPECT_EQ(classdef_kit_chosen(&kit), 32u);
+    i32 points = c.points;
+    EXPECT_EQ(classdef_kit_toggle(&c, &kit, 1, 12), CLASS_AT_LIMIT);
+    EXPECT_EQ(kit.chosen[1][12], 0);
+    EXPECT_EQ(c.points, points);
+    // Giving one back makes room again.
+    ASSERT_EQ(classdef_kit_toggle(&c, &kit, 0, 0), CLASS_DONE);
+    EXPECT_EQ(classdef_kit_toggle(&c, &kit, 1, 12), CLASS_DONE);
+    // A kit chosen past the cap by hand is written with its first 32.
+    for (u32 e = 0; e < 20; e++) kit.chosen[1][e] = 1;
+    ClassBuildInput in{&c, &kit, "Mira", 0, 1, 0, 1, 1, nullptr, 0, nullptr};
+    c.class_skills[0] = SKILL_AXE;
+    u8 *buf;
+    u64 len;
+    ASSERT_EQ(classdef_build_file(&in, &buf, &len), STATUS_OK);
+    EXPECT_EQ(len, 820u * 32 + 2126u);
+    free(buf);
+}
+
+// The fields the editor governs, just inside and just outside its bounds.
+TEST(ClassRules, BoundsOfTheFieldsTheEditorGoverns)
+{
+    struct Case {
+        const char *what;
+        std::function<void(ClassDefinition &)> change;
+        const char *field;  // null: within the bounds
+    } cases[] = {
+        {"defaults", [](ClassDefinition &) {}, nullptr},
+        {"attribute 10", [](ClassDefinition &c) { c.attributes[3] = 10; }, nullptr},
+        {"attribute 75", [](ClassDefinition &c) { c.attributes[7] = 75; }, nullptr},
+        {"attribute 9", [](ClassDefinition &c) { c.attributes[0] = 9; }, "attributes"},
+        {"intelligence at the top of i32", [](ClassDefinition &c) { c.attributes[1] = 2147483647; }, "attributes"},
+        {"health 200", [](ClassDefinition &c) { c.health = 200; }, nullptr},
+        {"health -5", [](ClassDefinition &c) { c.health = -5; }, "health"},
+        {"health 201", [](ClassDefinition &c) { c.health = 201; }, "health"},
+        {"skill 60", [](ClassDefinition &c) { c.skills[20] = 60; }, nullptr},
+        {"skill 4", [](ClassDefinition &c) { c.skills[0] = 4; }, "skills"},
+        {"skill 61", [](ClassDefinition &c) { c.skills[20] = 61; }, "skills"},
+        {"magery 768", [](ClassDefinition &c) { c.magery = 768; }, nullptr},
+        {"magery 12345", [](ClassDefinition &c) { c.magery = 12345; }, "magery"},
+        {"magery 300", [](ClassDefinition &c) { c.magery = 300; }, "magery"},
+        {"armour 0", [](ClassDefinition &c) { c.armour = 0; }, nullptr},
+        {"armour 4", [](ClassDefinition &c) { c.armour = 4; }, "armour limit"},
+        {"material 10", [](ClassDefinition &c) { c.material = 10; }, "material limit"},
+        // Not governed by the editor's bounds: a level is read as it stands.
+        {"level 0", [](ClassDefinition &c) { c.level = 0; }, nullptr},
+    };
+    for (const Case &k : cases) {
+        ClassDefinition c = fresh();
+        k.change(c);
+        const char *field = classdef_out_of_bounds(&c);
+        if (!k.field) {
+            EXPECT_EQ(field, nullptr) << k.what << ": " << field;
+            continue;
+        }
+        ASSERT_NE(field, nullptr) << k.what;
+        EXPECT_STREQ(field, k.field) << k.what;
+        classdef_clamp_to_bounds(&c);
+        EXPECT_EQ(classdef_out_of_bounds(&c), nullptr) << k.what << " brought within";
+    }
+}
+
 TEST(ClassRules, NothingIsBoughtWithoutThePoints)
 {
     ClassDefinition c = fresh();
@@ -493,6 +567,31 @@ TEST(ClassApply, ANewGameGetsTheSpellsAndTheChosenKit)
     item_store_free(&items);
 }
 
+// A class outside the bounds is played as if brought within them: no
+// figure overflows and none is beyond what the editor could give.
+TEST(ClassApply, AClassOutsideTheBoundsIsAppliedWithinThem)
+{
+    ClassDefinition c = knight();
+    c.attributes[ATTR_INTELLIGENCE] = 2147483647;
+    c.magery = 768;
+    c.health = -5;
+    c.skills[SKILL_MISSILE] = 2147483647;
+    c.armour = 200;
+    Character ch;
+    u8 limits[3] = {};
+    classdef_apply(&c, 5, &ch, limits);
+    EXPECT_EQ(ch.attributes[ATTR_INTELLIGENCE], 75);
+    EXPECT_EQ(ch.spell_points_max, 75 * 768 / 256);
+    EXPECT_EQ(ch.health, 50);
+    EXPECT_EQ(ch.skills[SKILL_MISSILE], 60 + 15);
+    EXPECT_EQ(limits[1], 3);
+    c = knight();
+    c.magery = 12345;
+    classdef_apply(&c, 5, &ch, limits);
+    EXPECT_EQ(ch.magery, 256);
+    EXPECT_EQ(ch.spell_points_max, 60) << "what the sheet shows as 1 x INT";
+}
+
 TEST(OldItemConversion, FromTheOldRecord)
 {
     struct Case {
@@ -595,6 +694,22 @@ TEST(OldItemConversion, BuiltPayloadsReadBack)
     EXPECT_EQ(o.magic, 1005);
     EXPECT_EQ(memcmp(p + 179, "\"Ember\"", 7), 0);
     EXPECT_EQ(p[179 + 482 + 24], 2) << "resists fire from the Adv code";
+    // A type record whose bytes at the magic id are not zero (the demo's
+    // fills what the game never reads with a pattern): the item is no
+    // magic item.
+    std::vector<u8> patterned(GX_ITEM_RECORD_SIZE, 0xE4);
+    memcpy(patterned.data(), "Long Sword", 11);
+    ItemDesc sword{};
+    sword.base = 3;
+    sword.condition = sword.condition_max = 300;
+    oldsave_item_record_build(patterned.data(), &sword, nullptr, p);
+    oldsave_read_item(0, p, sizeof p, &o);
+    EXPECT_STREQ(o.name, "Long Sword");
+    EXPECT_EQ(o.base, 3);
+    EXPECT_EQ(o.magic, 0);
+    ItemDesc back;
+    oldsave_item_desc_from_record(&o, &back);
+    EXPECT_EQ(back.magic, 0);
 }
 
 TEST(ClassBuild, AClassWithItsKitReadsBackFromItsFile)

@@ -8,8 +8,8 @@
 # shot FILE; look [WxH+X+Y] (a checksum of the window or a part of it);
 # settle BEFORE [WxH+X+Y] waits for the picture (or the part) to change
 # from BEFORE; still [WxH+X+Y] waits until it stops changing; wait_colour
-# X Y RRGGBB waits for a colour at a point; press KEY and click X Y act and
-# wait for the change.
+# X Y RRGGBB waits for a colour at a point; press KEY, typed TEXT and click
+# X Y act and wait for the change.
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
 
 e2e_start() {
@@ -126,6 +126,15 @@ press() {
     before="$(look)"
     xdotool windowfocus --sync "$wid"
     xdotool key "$1"
+    settle "$before"
+}
+
+# Types TEXT into the window and waits for the picture to change.
+typed() {
+    local before
+    before="$(look)"
+    xdotool windowfocus --sync "$wid"
+    xdotool type --delay 40 "$1"
     settle "$before"
 }
 

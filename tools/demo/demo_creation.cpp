@@ -24,6 +24,7 @@ enum Colour : u8 {
     EYES = 10,
     MOUTH = 11,
     ROBE = 12,
+    SELECTED = 13,
 };
 
 std::vector<u16> palette(u8 tint)
@@ -41,6 +42,7 @@ std::vector<u16> palette(u8 tint)
     hicl[EYES] = kvi_color16(4, 10, 28);
     hicl[MOUTH] = kvi_color16(24, 4, 6);
     hicl[ROBE] = kvi_color16(8, 16, 10);
+    hicl[SELECTED] = kvi_color16(16, 13, 24);
     return hicl;
 }
 
@@ -237,9 +239,61 @@ std::vector<Picture> backgrounds()
     Picture kit = sheet("char11", "Starting kit", 9);
     kit.text(60, 50, "Arms and armour", 1, HEADING);  // after the sheet's "Cost"
     kit.text(225, 50, "Supplies", 1, HEADING);
-    kit.text(440, 50, "Preview", 1, HEADING);
+    kit.text(440, 44, "Preview", 1, HEADING);  // above the preview's border
     kit.box(439, 59, 620, 240);
     out.push_back(kit);
+    return out;
+}
+
+// A border round an inclusive box of the screen: a gold band four pixels
+// wide outside it and a light line on the box's edge, clear inside so what
+// the box shows stays seen. Placed by its offsets.
+Picture border(const std::string &name, int x0, int y0, int x1, int y1)
+{
+    const int band = 4;
+    Picture p = picture(name, (u16)(x1 - x0 + 1 + 2 * band), (u16)(y1 - y0 + 1 + 2 * band), CLEAR, 0, (i16)(x0 - band),
+                        (i16)(y0 - band), 3);
+    int w = p.img.width, h = p.img.height;
+    p.fill(0, 0, w - 1, band - 1, FRAME);
+    p.fill(0, h - band, w - 1, h - 1, FRAME);
+    p.fill(0, 0, band - 1, h - 1, FRAME);
+    p.fill(w - band, 0, w - 1, h - 1, FRAME);
+    p.fill(band, band, w - band - 1, band, HEADING);
+    p.fill(band, h - band - 1, w - band - 1, h - band - 1, HEADING);
+    p.fill(band, band, band, h - band - 1, HEADING);
+    p.fill(w - band - 1, band, w - band - 1, h - band - 1, HEADING);
+    return p;
+}
+
+// The frames and markers the creation screens draw over their backgrounds:
+// the face preview's and the item preview's borders, the class list's
+// frame, the bar under a selected row, the mark of a chosen box, the plate
+// of a listed class (over the sheet's Save button) with its words.
+std::vector<Picture> frames_and_markers()
+{
+    std::vector<Picture> out;
+    out.push_back(border("brdr00", 330, 70, 469, 409));
+    out.push_back(border("brdr02", 439, 59, 620, 240));
+    out.push_back(border("plst00", 100, 80, 539, 367));
+
+    Picture bar = picture("slct00", 440, 22, SELECTED, 0, 0, 0, 3);
+    bar.fill(0, 0, 439, 0, HEADING);
+    bar.fill(0, 21, 439, 21, HEADING);
+    bar.fill(0, 0, 3, 21, HEADING);
+    out.push_back(bar);
+
+    // A tick on a gold square.
+    Picture tick = picture("dlct00", 12, 12, HEADING, 0, 0, 0, 3);
+    for (int i = 0; i < 4; i++) tick.fill(2 + i, 5 + i, 3 + i, 6 + i, BACKDROP);
+    for (int i = 0; i < 5; i++) tick.fill(6 + i, 7 - i, 7 + i, 8 - i, BACKDROP);
+    out.push_back(tick);
+
+    Picture plate = picture("exist0", 120, 36, BUTTON, 0, 340, 430, 3);
+    plate.frame(0, 0, 119, 35);
+    plate.frame(2, 2, 117, 33);
+    const std::string words = "Existing class";
+    plate.text((120 - demo_text_width(words, 1)) / 2, 14, words, 1, HEADING);
+    out.push_back(plate);
     return out;
 }
 
@@ -354,6 +408,8 @@ std::vector<DemoArchiveFile> demo_creation_entries()
     std::vector<DemoArchiveFile> files;
     for (const Picture &p : backgrounds()) files.push_back({"KVI.KVA", p.img.name + ".kvi", 0, kvi_write({p.img}, false), true});
     for (const Picture &p : faces()) files.push_back({"KVI.KVA", p.img.name + ".kvi", 0, kvi_write({p.img}, false), true});
+    for (const Picture &p : frames_and_markers())
+        files.push_back({"KVI.KVA", p.img.name + ".kvi", 0, kvi_write({p.img}, false), true});
     return files;
 }
 
