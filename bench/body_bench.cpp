@@ -59,13 +59,15 @@ static BenchWorld *generated_world(u32 objects)
     tried = true;
     arena_init(&w.arena, 0);
     w.level = std::make_unique<BenchLevel>();
-    bench_generate_level(w.level.get(), 224, objects, 2800);
+    // Only the start is kept clear: the boxes stand along the walk and the
+    // lines of sight, as objects do in a level.
+    bench_generate_level(w.level.get(), 224, objects, 150);
     if (bench_build(w.level.get(), &w.arena, &w.world) != STATUS_OK) return nullptr;
     w.start[0] = w.level->size / 2;
     w.start[1] = 0;
     w.start[2] = w.level->size / 2;
     w.spread = w.level->size / 2 - 200;
-    w.sight_y = -250;  // over the pillars and boxes: nothing stops the line
+    w.sight_y = -30;  // through the boxes, under the pillars' tops
     w.ok = true;
     return &w;
 }

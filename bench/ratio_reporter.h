@@ -22,12 +22,15 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
             if (run.error_occurred) continue;
-            // Named without the suffix that the way of measuring adds.
+            // Named without the suffixes that a fixed count and the way of
+            // measuring add.
             std::string name = run.benchmark_name();
             for (const char *suffix : {"/process_time", "/real_time"}) {
                 size_t at = name.find(suffix);
                 if (at != std::string::npos) name.erase(at, strlen(suffix));
             }
+            size_t count = name.find("/iterations:");
+            if (count != std::string::npos) name.erase(count, name.find('/', count + 1) - count);
             times_[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         }
     }

@@ -173,16 +173,22 @@ static void finish_frame()
     sync_gl();
 }
 
+// The views every frame benchmark draws, in turn: the start looking round
+// in even steps, so two benchmarks of as many frames draw the same views.
+constexpr u32 BENCH_VIEWS = 16;
+constexpr u32 BENCH_FRAMES = 64;
+
 static void run_frames(benchmark::State &state, LevelScene *scene, const RenderSettings *settings)
 {
-    Camera camera{0, 0, 0, 0, 0, 0.9272935f};
-    scene_start_position(scene, -1, &camera);
-    f64 t = 0;
+    Camera start{0, 0, 0, 0, 0, 0.9272935f};
+    scene_start_position(scene, -1, &start);
+    u32 frame = 0;
     for (auto _ : state) {
-        render_draw_view_full(scene->renderer, &camera, settings, BENCH_W, BENCH_H, t);
+        Camera camera = start;
+        camera.yaw += (f32)(frame % BENCH_VIEWS) * 6.2831853f / BENCH_VIEWS;
+        render_draw_view_full(scene->renderer, &camera, settings, BENCH_W, BENCH_H, (f64)(frame % BENCH_VIEWS) / 60);
         finish_frame();
-        t += 1.0 / 60;
-        camera.yaw += 0.01f;  // looking round, so culling does not see one view only
+        frame++;
     }
 }
 
@@ -276,9 +282,23 @@ BENCHMARK(BM_RendererCreate)->Unit(benchmark::kMillisecond);
 // The CPU time is the whole process's, the GL driver's threads included: on
 // a software renderer it is the frame's work, whatever else the machine runs.
 BENCHMARK(BM_LevelFirstFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClearSwap)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->ArgName("classic")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameLights)->Arg(8)->Arg(64)->ArgName("lights")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+// The frames run a fixed count, every view as often: the count that follows
+// the process's CPU time would give a handful of frames on a busy machine.
+BENCHMARK(BM_ClearSwap)->Iterations(BENCH_FRAMES)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("classic")
+    ->Iterations(BENCH_FRAMES)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameLights)
+    ->Arg(8)
+    ->Arg(64)
+    ->ArgName("lights")
+    ->Iterations(BENCH_FRAMES)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

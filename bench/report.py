@@ -64,13 +64,17 @@ def main():
 
     print("\n== render (ratios to a frame that clears and swaps; 64 lights to 8)")
     if os.environ.get("DISPLAY"):
-        subprocess.run([os.path.join(bins, "render_bench"), "--benchmark_filter=Frame|ClearSwap",
+        subprocess.run([os.path.join(bins, "render_bench"), "--benchmark_filter=^BM_(Frame|ClearSwap)",
                         "--benchmark_color=false"], env=env)
         print("\n== entering the level again: its load and first frame, the driver's shader cache off")
         subprocess.run([os.path.join(bins, "render_bench"), "--benchmark_filter=LevelFirstFrame",
                         "--benchmark_color=false"], env=dict(env, MESA_SHADER_CACHE_DISABLE="true"))
     else:
         print("skipped: no display")
+
+    print("\n== the world's queries (the body's move, lines of sight, a sphere's contacts;"
+          " 10 against 10,000 objects along the path)")
+    subprocess.run([os.path.join(bins, "body_bench"), "--benchmark_color=false"], env=env)
 
     print("\n== lookups (ratios to the same lookup with 32 files)")
     subprocess.run([os.path.join(bins, "vfs_bench"), "--benchmark_color=false"], env=env)
