@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "item_fixture.h"
+#include "support/temp_dir.h"
+#include "world/effects.h"
 #include "world/levelup.h"
 
 static Character fresh()
@@ -395,4 +398,17 @@ TEST(LevelUp, PracticeRaisesSkillsOnTheSlowTick)
                            SKILL_THAUMATURGY, SKILL_ILLUSION, -1};
     for (i32 k = 0; k <= 6; k++) EXPECT_EQ(school_skill(k), schools[k]);
     EXPECT_EQ(school_skill(-1), -1);
+}
+
+// A spell costs and trains one skill, its school's: the demo's table of
+// school skills agrees with the rules' school-to-skill table, so what the
+// spell book prices is what a cast practises.
+TEST(Character, TheDemosSpellsCostAndTrainTheirSchoolsSkill)
+{
+    std::string file = read_file(std::string(VM_DEMO_DIR) + "/GAME.EXE");
+    SpellRecord s[GX_SPELLS];
+    ASSERT_EQ(spell_table_read((const u8 *)file.data(), file.size(), s), STATUS_OK);
+    for (const SpellRecord &r : s) EXPECT_EQ(r.cost_skill, school_skill(r.school)) << r.name;
+    EXPECT_EQ(s[EFFECT_DAMAGE - 1].cost_skill, SKILL_DESTRUCTION) << s[EFFECT_DAMAGE - 1].name;
+    EXPECT_EQ(s[EFFECT_HEAL - 1].cost_skill, SKILL_RESTORATION) << s[EFFECT_HEAL - 1].name;
 }

@@ -267,40 +267,41 @@ struct SpellLine {
 };
 
 const SpellLine SPELLS[31] = {
-    {"Monster Summoning", 4, 0, 0, 0, 6, 1, 1, 30, 5},
-    {"Detect Spell", 4, 0, 0, 0, 12, 1, 1, 8, 5},
+    {"Monster Summoning", 4, 0, 0, 0, 6, 1, 1, 30, 3},
+    {"Detect Spell", 4, 0, 0, 0, 12, 1, 1, 8, 3},
     {"Mind Ward", 4, 0, 0, 0, 12, 1, 1, 10, 4},
-    {"Keen Sight", 4, 0, 0, 0, 12, 1, 1, 8, 3},
-    {"Invisibility", 4, 0, 0, 0, 6, 1, 1, 25, 2},
-    {"Night Eye", 4, 0, 0, 0, 12, 1, 1, 8, 3},
-    {"Sure Step", 4, 0, 0, 0, 12, 1, 1, 8, 3},
-    {"Feather Fall", 4, 0, 0, 0, 6, 1, 1, 10, 3},
-    {"Venom Dart", 2, 2, 1, 2, 4, 10, 20, 12, 0},  // it bounces
-    {"Wasting Curse", 2, 1, 1, 0, 4, 10, 20, 14, 0},
-    {"Befuddle", 4, 2, 1, 1, 2, 1, 1, 15, 2},
-    {"Drain Life", 4, 1, 1, 0, 0, 8, 16, 18, 0},
-    {"Ember Trap", 0, 1, 1, 0, 6, 20, 30, 20, 0},
-    {"Teleport", 4, 0, 0, 0, 0, 1, 1, 30, 5},
-    {"Reflect", 4, 0, 0, 0, 6, 5, 10, 25, 5},
-    {"Spell Shield", 4, 0, 0, 0, 6, 5, 10, 20, 5},
-    {"Absorb", 4, 0, 0, 0, 6, 5, 10, 25, 5},
-    {"Fire Bolt", 0, 2, 1, 1, 1, 12, 24, 10, 0},
+    {"Keen Sight", 4, 0, 0, 0, 12, 1, 1, 8, 0},
+    {"Invisibility", 4, 0, 0, 0, 6, 1, 1, 25, 5},
+    {"Night Eye", 4, 0, 0, 0, 12, 1, 1, 8, 0},
+    {"Sure Step", 4, 0, 0, 0, 12, 1, 1, 8, 0},
+    {"Feather Fall", 4, 0, 0, 0, 6, 1, 1, 10, 0},
+    {"Venom Dart", 2, 2, 1, 2, 4, 10, 20, 12, 2},  // it bounces
+    {"Wasting Curse", 2, 1, 1, 0, 4, 10, 20, 14, 2},
+    {"Befuddle", 4, 2, 1, 1, 2, 1, 1, 15, 5},
+    {"Drain Life", 4, 1, 1, 0, 0, 8, 16, 18, 2},
+    {"Ember Trap", 0, 1, 1, 0, 6, 20, 30, 20, 2},
+    {"Teleport", 4, 0, 0, 0, 0, 1, 1, 30, 3},
+    {"Reflect", 4, 0, 0, 0, 6, 5, 10, 25, 3},
+    {"Spell Shield", 4, 0, 0, 0, 6, 5, 10, 20, 3},
+    {"Absorb", 4, 0, 0, 0, 6, 5, 10, 25, 3},
+    {"Fire Bolt", 0, 2, 1, 1, 1, 12, 24, 10, 2},
     {"Thorns", 4, 0, 0, 0, 6, 1, 1, 15, 4},
     {"Cure Disease", 4, 0, 0, 0, 0, 1, 1, 8, 1},
     {"Heal Wounds", 4, 0, 1, 0, 0, 10, 25, 12, 1},
-    {"Leap", 4, 0, 0, 0, 6, 1, 1, 10, 3},
-    {"Water Breathing", 4, 0, 0, 0, 12, 1, 1, 10, 3},
-    {"Sanctuary", 4, 0, 0, 0, 2, 1, 1, 40, 5},
-    {"Recall", 4, 0, 0, 0, 0, 1, 1, 20, 5},
+    {"Leap", 4, 0, 0, 0, 6, 1, 1, 10, 0},
+    {"Water Breathing", 4, 0, 0, 0, 12, 1, 1, 10, 0},
+    {"Sanctuary", 4, 0, 0, 0, 2, 1, 1, 40, 3},
+    {"Recall", 4, 0, 0, 0, 0, 1, 1, 20, 3},
     {"Magic Shield", 4, 0, 0, 0, 0, 10, 20, 15, 4},
     {"Resist Frost", 1, 0, 0, 0, 12, 1, 1, 12, 4},
-    {"Slow", 4, 2, 1, 1, 6, 5, 10, 12, 3},
-    {"Haste", 4, 0, 0, 0, 6, 5, 10, 12, 3},
-    {"Strength", 4, 0, 0, 0, 6, 5, 10, 12, 3},
-    {"Word of Ending", 4, 0, 0, 0, 0, 1, 1, 50, 5},
+    {"Slow", 4, 2, 1, 1, 6, 5, 10, 12, 0},
+    {"Haste", 4, 0, 0, 0, 6, 5, 10, 12, 0},
+    {"Strength", 4, 0, 0, 0, 6, 5, 10, 12, 0},
+    {"Word of Ending", 4, 0, 0, 0, 0, 1, 1, 50, 3},
 };
-// Destruction, restoration, illusion, alteration, thaumaturgy, mysticism.
-const u8 SCHOOL_SKILLS[6] = {8, 9, 10, 11, 12, 13};
+// Each school's skill, the one its spells cost and train: alteration,
+// restoration, destruction, mysticism, thaumaturgy, illusion.
+const u8 SCHOOL_SKILLS[6] = {11, 9, 8, 13, 12, 10};
 
 // Spell i (0..30) of the demo's table.
 GxSpellDesc demo_spell(u32 i)
