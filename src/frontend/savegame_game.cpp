@@ -289,6 +289,8 @@ int savegame_load(const char *text)
         return 0;
     }
     savegame_restore_world(s, &g_game.play, read_level_cb, nullptr, &g_game.levels_txt);
+    // The pieces already placed in the stage's counter show on it.
+    play_counter_restore(&g_game.play);
     memset(g_game.automap_seen, 0, sizeof g_game.automap_seen);
     if (s->table_automap_present) {
         memcpy(g_game.automap_seen, s->table_automap, sizeof g_game.automap_seen);

@@ -10,6 +10,7 @@
 // ---- Play: walking, talking, using things
 constexpr i32 MESSAGE_TOO_FAR = 1;           // talk: the person is out of reach
 constexpr i32 MESSAGE_LOCKED = 2;            // a stage's locked door
+constexpr i32 MESSAGE_BEAM_TRAP = 5;         // the beam holds whoever lacks the whole armour
 constexpr i32 MESSAGE_GREETING_FIRST = 6;    // a peaceful creature's greeting, "%s" its name;
 constexpr i32 MESSAGE_GREETING_LAST = 12;    // one of these seven at random
 constexpr i32 MESSAGE_SLOW_FALL = 13;
@@ -99,6 +100,7 @@ struct GxShownMessage {
 inline constexpr GxShownMessage GX_SHOWN_MESSAGES[] = {
     {MESSAGE_TOO_FAR, MESSAGE_TOO_FAR, "the person spoken to is out of reach", ""},
     {MESSAGE_LOCKED, MESSAGE_LOCKED, "a locked door of a stage", ""},
+    {MESSAGE_BEAM_TRAP, MESSAGE_BEAM_TRAP, "the beam used without the whole armour", ""},
     {MESSAGE_GREETING_FIRST, MESSAGE_GREETING_LAST, "a peaceful creature's greeting", "%s"},
     {MESSAGE_SLOW_FALL, MESSAGE_SLOW_FALL, "a slow fall begins", ""},
     {MESSAGE_BURDENED, MESSAGE_BURDENED, "the load is too heavy to walk freely", ""},

@@ -244,12 +244,14 @@ static const InventoryFlagRow INVENTORY_FLAGS[] = {
     {nullptr, -1, nullptr, -1, "WearAmuletU", 0},
     {nullptr, -1, nullptr, -1, "Vexhorn", 0},
     {nullptr, -1, nullptr, -1, "InvFerrowisp1", 0},
-    {nullptr, -1, nullptr, -1, nullptr, 0},
-    {nullptr, -1, nullptr, -1, nullptr, 0},
-    {nullptr, -1, nullptr, -1, "Armor", 0},
-    {nullptr, -1, nullptr, -1, nullptr, 0},
-    {nullptr, -1, nullptr, -1, nullptr, 0},
-    {nullptr, -1, nullptr, -1, "NotArmor", 1},
+    // The whole armour, in three pairs: helmet and cuirass, gauntlets and
+    // greaves, boots and shield; without all six the beam is a trap.
+    {"Helmet", -1, "Cuirass", -1, nullptr, 0},
+    {"Gauntlets", -1, "Greaves", -1, nullptr, 0},
+    {"Boots", -1, "Round Shield", -1, "Armor", 0},
+    {"Helmet", -1, "Cuirass", -1, nullptr, 0},
+    {"Gauntlets", -1, "Greaves", -1, nullptr, 0},
+    {"Boots", -1, "Round Shield", -1, "NotArmor", 1},
     {"Pauldron", -1, nullptr, -1, "Pauldron", 0},
 };
 static_assert(sizeof INVENTORY_FLAGS / sizeof INVENTORY_FLAGS[0] == 26, "the inventory flags have 26 rows");

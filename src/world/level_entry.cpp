@@ -457,5 +457,6 @@ Status play_level_start(PlayWorld *w, const char *path, i32 arrival, u8 keep, co
     w->camera->yaw = w->body.yaw;
     w->level_ready = 1;
     play_floor_items_rebuild(w);
+    play_counter_restore(w);
     return STATUS_OK;
 }

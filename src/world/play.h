@@ -36,6 +36,8 @@ constexpr u32 OWNER_CONTROLLER = 0x2000000u;  // | controller index
 constexpr u32 OWNER_INDEX_MASK = 0xFFFFFFu;
 constexpr i32 SOUND_SPLASH = 86;
 constexpr i32 SOUND_JUMP = 401;
+constexpr u32 BEAM_TRAP_MS = 2000;  // the beam kills whoever lacks the armour this long after
+constexpr const char *BEAM_MODEL_PREFIX = "l8tbeam";
 constexpr u32 DOOR_TARGET_SIZE = 16;
 
 typedef u32 TransitionKind;
@@ -367,6 +369,13 @@ bool play_object_open_items(PlayWorld *world, i32 object);
 // code: CONTROLLER_OP_USE, _TOUCH or _TOUCH_SIDE.
 void play_object_activate(PlayWorld *world, i32 object, i32 code);
 void play_object_restore_pool(PlayWorld *world, i32 object);
+// The stage counter's picture n (the stage's counter textures) on every
+// level texture named as its first; how many changed (0 without a renderer,
+// with a warning when the renderer has no such texture).
+u32 special_counter_show(PlayWorld *world, i32 n);
+// A level of a stage whose counter has taken pieces shows them again (its
+// textures were made afresh); quiet on levels without the counter.
+void play_counter_restore(PlayWorld *world);
 u32 play_door_panels_open(const PlayWorld *world);
 // The first stage's finale: its task is done, and the level's door panels,
 // which it opened, are all shut again. A level without door panels never

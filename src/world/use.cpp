@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/log.h"
 #include "core/strings.h"
 #include "world/play.h"
 
@@ -54,13 +55,18 @@ void play_object_activate(PlayWorld *w, i32 object, i32 code)
     i32 c = controller_find(cs, CONTROLLER_KIND_OBJECT, (u32)object);
     if (c < 0) return;
     const Controller *ctrl = &cs->controllers[c];
-    if ((ctrl->action_count || ctrl->link_count) && !ctrl->active &&
-        ascii_ncasecmp(model_name_of(&w->scene->level, object), "l8tbeam", 7) == 0) {
-        w->beamed = 1;
-        // The story flags are brought up to date from the inventory here;
-        // without the armour the beam is a trap.
-    }
     u32 now = play_now(w);
+    if ((ctrl->action_count || ctrl->link_count) && !ctrl->active &&
+        ascii_ncasecmp(model_name_of(&w->scene->level, object), BEAM_MODEL_PREFIX, 7) == 0) {
+        // The beam carries only someone clad in the whole armour; anyone
+        // else it holds fast, to die two seconds later.
+        w->beamed = 1;
+        story_vars_from_inventory(&w->story, w->catalog && w->catalog->female, play_story_has_item, w);
+        if (!story_var_get(&w->story, "Armor")) {
+            if (w->hooks.post_message) w->hooks.post_message(w->hooks.user, MESSAGE_BEAM_TRAP);
+            w->captive_at = now + BEAM_TRAP_MS;
+        }
+    }
     cs->player[0] = w->body.x;
     cs->player[1] = w->body.y;
     cs->player[2] = w->body.z;
@@ -89,6 +95,31 @@ void play_object_restore_pool(PlayWorld *w, i32 object)
     if (w->character) character_restore_percent(w->character, o->pool_kind[object] == 1, o->pool_amount[object]);
     o->usable_again[object] = now + RESTORE_POOL_MS;
     if (w->scene->renderer) render_show_object(w->scene->renderer, (u32)object, 0);
+}
+
+// Gives every level texture named as the stage counter's first picture the
+// picture n; how many were changed. Nothing without a renderer.
+static u32 counter_show(PlayWorld *w, i32 n, bool warn)
+{
+    const char *pictures[SPECIAL_COUNTER_MAX];
+    u32 count = special_counter_textures(w->stage.level_number, pictures);
+    if (n < 0 || (u32)n >= count || !w->scene->renderer) return 0;
+    char image_name[32];
+    snprintf(image_name, sizeof image_name, "%s.kvi", pictures[n]);
+    const Image *image = w->resources ? res_get_image_first(w->resources, image_name) : nullptr;
+    u32 changed = image ? render_replace_texture(w->scene->renderer, pictures[0], image) : 0;
+    if (!changed && warn) log_message(LOG_WARN, "no texture %s to show %s", pictures[0], image_name);
+    return changed;
+}
+
+u32 special_counter_show(PlayWorld *w, i32 n)
+{
+    return counter_show(w, n, true);
+}
+
+void play_counter_restore(PlayWorld *w)
+{
+    if (w->stage.script_progress > 0) counter_show(w, w->stage.script_progress, false);
 }
 
 // The first move or rotate action of the controller's own that has run to
@@ -273,7 +304,7 @@ void player_use(PlayWorld *w)
     special_use_object(&r, &w->stage, &items, model_name_of(&s->level, object), o->locked[object], object_worked, w);
     for (i32 i = 0; i < r.message_count && i < 2; i++)
         if (w->hooks.post_message) w->hooks.post_message(w->hooks.user, r.messages[i]);
-    // A counter state of 0 or more shows the stage's counter picture here.
+    if (r.counter_state >= 0) special_counter_show(w, r.counter_state);
     o->locked[object] = r.locked;
 
     if (play_stage1_finale(w)) {

@@ -289,6 +289,25 @@ TEST(StoryFlags, InventoryAndSex)
     EXPECT_EQ(v->global_count, 25);  // 22 named rows and 3 more flags, each added once
 }
 
+// "Armor" needs all six pieces, in their three pairs; one missing piece
+// leaves it unset and "NotArmor" set.
+TEST(StoryFlags, TheArmourIsAllSixPieces)
+{
+    static const char *const SUIT[] = {"Helmet", "Cuirass", "Gauntlets", "Greaves", "Boots", "Round Shield"};
+    for (i32 missing = -1; missing < 6; missing++) {
+        std::unique_ptr<StoryVars> v(new StoryVars());
+        auto has = [](void *user, const char *base, i32) {
+            i32 gone = *(i32 *)user;
+            for (i32 k = 0; k < 6; k++)
+                if (strcmp(base, SUIT[k]) == 0) return k != gone;
+            return false;
+        };
+        story_vars_from_inventory(v.get(), 0, has, &missing);
+        EXPECT_EQ(story_var_get(v.get(), "Armor"), missing < 0 ? 1 : 0) << missing;
+        EXPECT_EQ(story_var_get(v.get(), "NotArmor"), missing < 0 ? 0 : 1) << missing;
+    }
+}
+
 // ------------------------------------------------ the demo's conversations
 
 static std::string action_text(const DialogueAction &a)

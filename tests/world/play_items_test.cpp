@@ -236,3 +236,52 @@ TEST_F(ItemsInPlay, StoryFlagsFollowTheCarriedItems)
     EXPECT_TRUE(play_story_has_item(&world, "dagger", 0));
     EXPECT_FALSE(play_story_has_item(&world, "Dagger", 5));  // no such magic value
 }
+
+// Using the beam without the whole armour holds the player fast: message 5,
+// and death two seconds later. In all six pieces it only carries him on.
+TEST_F(ItemsInPlay, TheBeamIsATrapWithoutTheWholeArmour)
+{
+    f.type(26, "Gauntlets", "gaun", 4);
+    f.type(27, "Greaves", "grev", 8);
+    f.type(28, "Boots", "boot", 4);
+    f.type(29, "Round Shield", "shld", 12);
+    TestLevelDesc &c = levels["c.kv6"];
+    c.floor(-1000, -1000, 1000, 1000, 0);
+    c.object("l8tbeam1", 0, 0, 120, {kv6_ctrl(CONTROLLER_OP_USE, {}), kv6_ctrl(CONTROLLER_OP_MOVE, {0, -40, 0, 400})},
+             32, -160, 0, 16);
+    c.file.views.push_back({0, 0, {0, -10, 0}, {0, 0, 0}, 64});
+
+    ASSERT_TRUE(enter("c.kv6", 0, 0));
+    run(200);
+    for (u16 base = 24; base <= 28; base++) {  // all but the shield
+        ItemDesc piece = item_of(base);
+        ASSERT_GE(item_store_add(&store, &piece, ITEM_LOC_CARRIED, 0, -1, 0, 0, 0), 0);
+    }
+    g_messages = 0;
+    player_use(&world);
+    EXPECT_EQ(g_messages, MESSAGE_BEAM_TRAP);
+    EXPECT_TRUE(world.beamed);
+    EXPECT_EQ(world.captive_at, play_now(&world) + BEAM_TRAP_MS);
+    EXPECT_EQ(story_var_get(&world.story, "Armor"), 0);
+    run(1900);
+    EXPECT_FALSE(world.dead);
+    run(200);
+    EXPECT_TRUE(world.dead);
+
+    // A new game, the shield added: the beam lets him be.
+    world.game_running = 0;
+    world.dead = 0;
+    ASSERT_TRUE(enter("c.kv6", 0, 0));
+    EXPECT_FALSE(world.beamed);
+    ItemDesc shield = item_of(29);
+    ASSERT_GE(item_store_add(&store, &shield, ITEM_LOC_CARRIED, 0, -1, 0, 0, 0), 0);
+    run(200);
+    g_messages = 0;
+    player_use(&world);
+    EXPECT_TRUE(world.beamed);
+    EXPECT_EQ(world.captive_at, 0u);
+    EXPECT_NE(g_messages, MESSAGE_BEAM_TRAP);
+    EXPECT_EQ(story_var_get(&world.story, "Armor"), 1);
+    run(3000);
+    EXPECT_FALSE(world.dead);
+}
