@@ -143,7 +143,7 @@ const MessageLine MESSAGES[] = {
     {1, "You are too far away."},
     {2, "It is locked."},
     {3, "You fumble your swing."},
-    {5, "You feel rested."},
+    {5, "The beam holds you fast: without the whole armour it will burn you."},
     {6, "The %s nods at you."},
     {7, "The %s grunts a greeting."},
     {8, "The %s watches you pass."},

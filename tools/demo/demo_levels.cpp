@@ -13,6 +13,8 @@ static const std::vector<DemoLevelLine> DEMO_LEVELS = {
     {"l1den.kv6", "DEN", 0, "N", "xxxx", "none", 1200, "l1den.nav", {1500, 256, 100}, "The Den"},
     {"l1lodge.kv6", "LODGE", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Keeper's Lodge"},
     {"l1pit.kv6", "PIT", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Fire Pit"},
+    {"l1vault.kv6", "VAULT", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Vault"},
+    {"l1beam.kv6", "BEAM", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Beam Hall"},
 };
 
 void demo_write_levels(DemoOutput *out)

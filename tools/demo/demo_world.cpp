@@ -41,6 +41,7 @@ enum DemoPattern {
     PATTERN_CLEAR,
     PATTERN_ORB,  // a glowing ball that swells frame by frame
     PATTERN_PERSON,  // a robed figure on a see-through ground, one arm swaying
+    PATTERN_COUNTER,  // a row of slots, the first `marks` of them lit
 };
 
 struct DemoTexture {
@@ -52,6 +53,7 @@ struct DemoTexture {
     u16 encoding;  // 0 raw rows, 4 or 6 row table
     u16 rate;      // sprites: animation rate
     i16 scale = 0;  // 1/256; 1..255 stands the picture on its flat's point
+    u8 marks = 0, slots = 0;  // the counter: lit slots of all
 };
 
 static const DemoTexture DEMO_TEXTURES[] = {
@@ -84,6 +86,20 @@ static const DemoTexture DEMO_TEXTURES[] = {
     {"expl03.kvi", 64, 64, 4, 15, 7, PATTERN_ORB, 4, 4},
     {"expl04.kvi", 64, 64, 4, 14, 13, PATTERN_ORB, 4, 4},
     {"twinkle.kvi", 32, 32, 4, 15, 9, PATTERN_ORB, 4, 4},
+    // The first stage's counter with none to five key shards placed, the
+    // second stage's with none to four pieces, and the beam's light.
+    {"1cnt01.kvi", 32, 32, 1, 12, 9, PATTERN_COUNTER, 0, 0, 0, 0, 5},
+    {"1cnt02.kvi", 32, 32, 1, 12, 9, PATTERN_COUNTER, 0, 0, 0, 1, 5},
+    {"1cnt03.kvi", 32, 32, 1, 12, 9, PATTERN_COUNTER, 0, 0, 0, 2, 5},
+    {"1cnt04.kvi", 32, 32, 1, 12, 9, PATTERN_COUNTER, 0, 0, 0, 3, 5},
+    {"1cnt05.kvi", 32, 32, 1, 12, 9, PATTERN_COUNTER, 0, 0, 0, 4, 5},
+    {"1cnt06.kvi", 32, 32, 1, 12, 9, PATTERN_COUNTER, 0, 0, 0, 5, 5},
+    {"alta01.kvi", 32, 32, 1, 14, 7, PATTERN_COUNTER, 0, 0, 0, 0, 4},
+    {"alta02.kvi", 32, 32, 1, 14, 7, PATTERN_COUNTER, 0, 0, 0, 1, 4},
+    {"alta03.kvi", 32, 32, 1, 14, 7, PATTERN_COUNTER, 0, 0, 0, 2, 4},
+    {"alta04.kvi", 32, 32, 1, 14, 7, PATTERN_COUNTER, 0, 0, 0, 3, 4},
+    {"alta05.kvi", 32, 32, 1, 14, 7, PATTERN_COUNTER, 0, 0, 0, 4, 4},
+    {"tbeam.kvi", 32, 64, 1, 7, 15, PATTERN_WATER, 0, 0},
 };
 
 static u32 hash3(u32 a, u32 b, u32 c)
@@ -156,6 +172,14 @@ static u8 texel(const DemoTexture &t, u32 x, u32 y, u32 frame)
         if (Y >= top + 4 && Y < top + 40 + (i32)frame * 6 && dx > half && dx <= half + reach + 3)
             return shade(t.ramp, 5);
         return 0;
+    }
+    case PATTERN_COUNTER: {
+        // Slots side by side on a dark panel (the counter's face shows
+        // the upper three quarters); a lit one glows.
+        u32 slot_w = t.width / t.slots, slot = x / slot_w, in = x % slot_w;
+        bool inside = slot < t.slots && in >= 1 && in + 1 < slot_w && y >= 4 && y < 20;
+        if (!inside) return shade(t.ramp, 3 + noise);
+        return slot < t.marks ? shade(t.ramp2, 14 - noise) : shade(t.ramp, 1);
     }
     case PATTERN_FLAME: {
         i32 cx = (i32)t.width / 2;
@@ -336,6 +360,8 @@ static constexpr i32 STRU_TALK_CODE = 108;
 static constexpr i32 STRU_FLOOR_ITEM = 105;
 static constexpr i32 STRU_TEXT_AT = 107;
 static constexpr i32 STRU_NUMBERED_AT = 115;
+static constexpr i32 STRU_LOCKED = 103;
+static constexpr const char *BEAM_MODEL = "l8tbeam.3d";  // the name makes it the beam
 
 // An item the object holds: a magic-item id (10000 none) on a base.
 static DemoKv6Logic held_item(i32 magic, i32 base)
@@ -511,9 +537,11 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
              // The sigil stone on its stand; a model named "sigil..." would
              // be a sigil barrier the stone does not open.
              {"plinth.3d", {320, 0, 430}, 0, {floor_item(31, 9005)}},
+             {"sigilbase.3d", {320, 0, 430}, 0, {floor_item(31, 9005)}},
+             {"door.3d", {504, 0, 256}, 512, level_door("l1vault", 1)},
          },
          {},
-         {},
+         {{440, -140, 256}},
          false,
          0,
          {{256, -100, 80}},
@@ -553,6 +581,55 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
          {},
          {{{256, -140, 760}}},
          {},
+         false,
+         0,
+         {{256, -100, 80}},
+         {},
+         {}},
+        {"l1vault.kv6",
+         "l1vroom.3d",
+         {
+             // The vault: its counter straight ahead of the start takes the
+             // key shards lying about; the whole armour waits on a shelf
+             // for whoever goes on through the north door to the beam.
+             {0, 0, 512, 512, 0, 256, "WALL", "FLOOR", "CEIL", {}},
+         },
+         {
+             // Locked, it takes a key shard at each use; the fifth fills
+             // it, and it settles into the floor.
+             {"counter.3d", {256, 0, 240}, 0, {{"STRU", STRU_LOCKED, {}, 0}, {"CTRL", OP_USE, {}, 0},
+                                                {"CTRL", OP_MOVE, move_data(0, 8, 0, 600, ""), 0}}},
+             {"shard.3d", {80, 0, 120}, 0, {floor_item(36, 10000)}},
+             {"shard.3d", {430, 0, 120}, 0, {floor_item(36, 10000)}},
+             {"shard.3d", {80, 0, 400}, 0, {floor_item(36, 10000)}},
+             {"shard.3d", {430, 0, 400}, 0, {floor_item(36, 10000)}},
+             {"shard.3d", {256, 0, 440}, 0, {floor_item(36, 10000)}},
+             {"shelf.3d", {40, 0, 256}, 512,
+              {held_item(10000, 24), held_item(10000, 25), held_item(10000, 26), held_item(10000, 27),
+               held_item(10000, 28), held_item(10000, 29)}},
+             {"door.3d", {256, 0, 504}, 0, level_door("l1beam", 0)},
+             {"door.3d", {504, 0, 256}, 512, level_door("l1store", 0)},
+         },
+         {{{256, -140, 10}}},
+         {{256, -140, 440}, {440, -140, 256}},
+         false,
+         0,
+         {{256, -100, 80}},
+         {},
+         {}},
+        {"l1beam.kv6",
+         "l1bmroom.3d",
+         {
+             // The beam hall: the beam of light stands straight ahead of
+             // the start; the door back to the vault is behind it.
+             {0, 0, 512, 512, 0, 320, "WALL", "FLOOR", "CEIL", {}},
+         },
+         {
+             {BEAM_MODEL, {256, 0, 230}, 0, {{"CTRL", OP_USE, {}, 0}, {"CTRL", OP_MOVE, move_data(0, -16, 0, 800, "R"), 0}}},
+             {"door.3d", {256, 0, 8}, 0, level_door("l1vault", 0)},
+         },
+         {{{8, -140, 256}}, {{504, -140, 256}}},
+         {{256, -140, 60}},
          false,
          0,
          {{256, -100, 80}},
@@ -649,6 +726,8 @@ static const DemoPiece DEMO_PIECES[] = {
     {"shelf.3d", {96, 96, 32}, "CHEST"},
     {"strongbox.3d", {72, 96, 48}, "CHEST"},  // a chest tall enough to face
     {"plinth.3d", {32, 12, 32}, "LIFT"},  // a sigil stone lying on the floor
+    {"counter.3d", {128, 96, 32}, "1CNT01"},
+    {"l8tbeam.3d", {48, 256, 48}, "TBEAM"},
 };
 
 // A wedge rising along +z from the floor to `rise` over `length`.
