@@ -38,11 +38,20 @@ TEST(MessagesOnScreen, APostedMessageShowsInTheDemoFont)
     messages_draw(slots, o, &fonts[0], &fonts[1]);
 
     // FONT0003 is the message's shadow, drawn two pixels off under the main
-    // font: every letter advances as far in both, so the shadow stays under
-    // its letter, and it is dark, so no coloured ghost shows beside the text.
+    // font: every letter advances as far in both and starts on the same row
+    // of its glyph (however tall FONT0003's lines are), so the shadow stays
+    // just under its letter, and it is dark, so no coloured ghost shows
+    // beside the text.
+    auto first_inked_row = [](const FontGlyph *g) {
+        for (int y = 0; g && g->pixels && y < g->height; y++)
+            for (int x = 0; x < g->width; x++)
+                if (font_glyph_pixel(g, (u32)x, (u32)y)) return y;
+        return -1;
+    };
     for (int c = 33; c < 127; c++) {
         char one[2] = {(char)c, 0};
         EXPECT_EQ(overlay_text_width(&fonts[1], one), overlay_text_width(&fonts[0], one)) << (char)c;
+        EXPECT_EQ(first_inked_row(font_glyph(&fonts[1], (u8)c)), first_inked_row(font_glyph(&fonts[0], (u8)c))) << (char)c;
     }
     int ghost = 0;
     for (int y = 0; y < 40; y++)
