@@ -351,15 +351,16 @@ static void back(FrontendState *s, const FrontendContext *ctx)
     frontend_post(ctx, "The class is not saved. Leave it?");
 }
 
-// While the box asks, only its answer counts: yes (or Return) leaves, no
-// (or Escape) stays with the class.
+// While the box asks, only its answer counts: yes (Y or Return) leaves, no
+// (N or Escape) stays with the class, as the options page's question takes
+// its keys.
 static void confirm_event(FrontendState *s, const SDL_Event *e, i32 x, i32 y)
 {
     i32 a = -1;
     if (e->type == SDL_EVENT_KEY_DOWN && !e->key.repeat) {
         SDL_Keycode k = e->key.key;
-        if (k == SDLK_RETURN || k == SDLK_KP_ENTER) a = UI_SURE_YES;
-        if (k == SDLK_ESCAPE) a = UI_SURE_NO;
+        if (k == SDLK_Y || k == SDLK_RETURN || k == SDLK_KP_ENTER) a = UI_SURE_YES;
+        if (k == SDLK_N || k == SDLK_ESCAPE) a = UI_SURE_NO;
     } else if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN && e->button.button == SDL_BUTTON_LEFT) {
         a = ui_region_at(UI_SURE_BUTTONS, 2, x, y);
     }

@@ -101,11 +101,17 @@ TEST(ClassEditor, BackAsksBeforeAChangedClassIsThrownAway)
     click(&s, &ctx, 240, 230);  // Yes
     EXPECT_EQ(s.screen, FRONTEND_CLASS_CHOICE);
     EXPECT_EQ(s.confirm_leave, 0);
-    // Return answers yes too.
-    s = named_class(d);
-    click(&s, &ctx, 80, 447);
-    frontend_handle_event(&s, &ctx, &ret, 0, 0);
-    EXPECT_EQ(s.screen, FRONTEND_CLASS_CHOICE);
+    // The keys answer too: N and Escape no, Y and Return yes.
+    SDL_Event n = key_event(SDLK_N), y = key_event(SDLK_Y);
+    for (SDL_Event *yes : {&ret, &y}) {
+        s = named_class(d);
+        click(&s, &ctx, 80, 447);
+        frontend_handle_event(&s, &ctx, &n, 0, 0);
+        EXPECT_EQ(s.confirm_leave, 0);
+        click(&s, &ctx, 80, 447);
+        frontend_handle_event(&s, &ctx, yes, 0, 0);
+        EXPECT_EQ(s.screen, FRONTEND_CLASS_CHOICE);
+    }
 }
 
 // A stand-in for the inventory's describing: a name and a line of figures
