@@ -7,6 +7,7 @@
 
 #include "gamedata/kvi.h"
 #include "kvi_writer.h"
+#include "support/picture_mean.h"
 #include "support/png_pixels.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -82,6 +83,9 @@ TEST(ScreensProgram, AHotKeySetInTheSpellBookCasts)
     EXPECT_NE(png_pixel(dir.file("closed.png"), 5, 470), SPELL_BOOK) << r.out;
     EXPECT_EQ(png_pixel(dir.file("closed.png"), 205, 397), SPELL_POINTS) << r.out;
     EXPECT_NE(png_pixel(dir.file("cast.png"), 205, 397), SPELL_POINTS) << r.out;
+    // The chosen spell goes on the caster: its delivery's picture says so
+    // in words, light on the swatch (a plain swatch is one colour).
+    EXPECT_GT(picture_contrast(dir.file("book.png"), 309, 393, 26, 26), 0.4) << r.out;
 }
 
 }  // namespace

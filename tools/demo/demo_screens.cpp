@@ -436,7 +436,17 @@ std::vector<DemoArchiveFile> demo_screen_entries()
     images.push_back(save_banner());
     images.push_back(load_banner());
     images.push_back(selection_frame());
-    for (u32 n = 0; n < 5; n++) images.push_back(swatch("dlvr%02u", n, n, 30));
+    // Each delivery says where the spell goes: the first, on the caster,
+    // says so plainly, for a harmful spell cast so strikes oneself.
+    const char *const DELIVERY_WORDS[5][2] = {
+        {"ON", "YOU"}, {"TOUCH", ""}, {"BOLT", ""}, {"BURST", ""}, {"BURST", "ALL"}};
+    for (u32 n = 0; n < 5; n++) {
+        Canvas c = swatch("dlvr%02u", n, n, 30);
+        bool two = DELIVERY_WORDS[n][1][0] != 0;
+        c.centred(0, 29, two ? 5 : 11, DELIVERY_WORDS[n][0]);
+        if (two) c.centred(0, 29, 16, DELIVERY_WORDS[n][1]);
+        images.push_back(c);
+    }
     for (u32 n = 0; n < 5; n++) images.push_back(swatch("elmt%02u", n, 5 + n, 30));
     for (u32 n = 0; n < 27; n++) images.push_back(swatch("symb%02u", n, 10 + n, 16));
     // The border around a shrunken view: brown stone with a golden edge.
