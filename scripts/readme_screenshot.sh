@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's picture, docs/screenshot.png: the demo installation's
-# open-air level at 1280x960, drawn by the program itself through
-# --screenshot. Builds into build-readme (or the folder given as the first
-# argument) and, without a display, runs on a virtual one with Mesa's
-# software renderer.
+# open-air level (the shore, through the gatehouse's west door) at
+# 1280x960, drawn by the program itself through --screenshot. Builds into
+# build-readme (or the folder given as the first argument) and, without a
+# display, runs on a virtual one with Mesa's software renderer.
 #
 # Usage: scripts/readme_screenshot.sh [build-dir]
 set -euo pipefail

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "demo_world.h"
 #include "kv6_writer.h"
 #include "kvi_writer.h"
 #include "model3d_writer.h"
@@ -232,10 +233,17 @@ DemoKv6Object object(i32 model, P pos, i32 yaw)
 DemoKv6Level shore_level()
 {
     DemoKv6Level l{};
-    l.models = {"rshore", "rpillar", "rcrate", "boat"};
+    l.models = {"rshore", "rpillar", "rcrate", "boat", "door"};
     l.objects = {object(0, {0, 0, 0}, 0),       object(1, {-500, 0, 300}, 0), object(1, {500, 0, 300}, 0),
                  object(1, {-500, 0, 1100}, 0), object(1, {500, 0, 1100}, 0), object(2, {260, 0, 520}, 150),
                  object(2, {380, 0, 620}, 40),  object(3, {-450, 24, 2300}, 300)};
+    // Doors standing on the grass: back into the gatehouse behind the
+    // start, on to the fire pit at the island's far end.
+    DemoKv6Object home = object(4, {0, 0, -590}, 0), pit = object(4, {0, 0, 1280}, 0);
+    home.logic = demo_level_door("l1", 3);
+    pit.logic = demo_level_door("l1pit", 0);
+    l.objects.push_back(home);
+    l.objects.push_back(pit);
     const P flames[] = {{-500, -472, 300}, {500, -472, 300}, {-500, -472, 1100}, {500, -472, 1100}, {-250, -32, 700}};
     for (const P &p : flames) l.flats.push_back(DemoKv6Flat{0, "rflame", {p[0], p[1], p[2]}, 0, 0, 0, {}});
     // Where --level puts the camera: at the front of the island, eye high.

@@ -409,9 +409,14 @@ static std::vector<DemoKv6Logic> one_way_door()
 // A door into another level: Use leads through it. It has no controller,
 // as such doors in the game's own levels have none: its door target alone
 // must keep it a thing the view can pick.
-static std::vector<DemoKv6Logic> level_door(const char *level, i32 arrival)
+std::vector<DemoKv6Logic> demo_level_door(const char *level, i32 arrival)
 {
     return {{"STRU", STRU_DOOR_TARGET, door_target(level, arrival), 0}};
+}
+
+static std::vector<DemoKv6Logic> level_door(const char *level, i32 arrival)
+{
+    return demo_level_door(level, arrival);
 }
 
 // A lift: stepping on it starts it riding up and down for good.
@@ -482,6 +487,10 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
              // The door down to the cellar, against the north wall ahead of
              // the start.
              {"door.3d", {448, 0, 760}, 0, level_door("l1b", 0)},
+             // The door out to the shore, in the west wall; the storeroom's
+             // in the north wall of the side chamber.
+             {"door.3d", {8, 0, 600}, 512, level_door("l1shore", -1)},
+             {"door.3d", {1280, 0, 632}, 0, level_door("l1store", 1)},
              // Stairs up along the west wall to a ledge one jump higher.
              {"step.3d", {96, 48, 200}, 0, {}},
              {"step.3d", {96, 32, 232}, 0, {}},
@@ -495,7 +504,7 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
              {"chest.3d", {1408, 0, 320}, 0, {{"STRU", STRU_MODE, kv6_ints({1}), 0}}},
          },
          {{{8, -128, 384}}, {{1016, -128, 128}}, {{760, -160, 1144}}},
-         {{512, -160, 384}, {192, -160, 96}, {1280, -140, 448}},
+         {{512, -160, 384}, {192, -160, 96}, {1280, -140, 448}, {100, -128, 600}, {1280, -128, 540}},
          false,
          0,
          {{448, -100, 200}},
@@ -505,12 +514,17 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
         {"l1den.kv6",
          "l1droom.3d",
          {
-             // The den: one wide room where the creatures live.
+             // The den: one wide room where the creatures live, the way on
+             // to the keeper's lodge straight ahead across it, the way back
+             // to the cellar behind the start.
              {0, 0, 1024, 1024, 0, 320, "WALL", "FLOOR", "CEIL", {}},
          },
+         {
+             {"door.3d", {512, 0, 1016}, 0, level_door("l1lodge", 0)},
+             {"door.3d", {512, 0, 8}, 0, level_door("l1b", 2)},
+         },
          {},
-         {},
-         {},
+         {{512, -100, 120}, {512, -100, 900}},
          false,
          0,
          {{512, -100, 120}},
@@ -537,11 +551,11 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
              // The sigil stone on its stand; a model named "sigil..." would
              // be a sigil barrier the stone does not open.
              {"plinth.3d", {320, 0, 430}, 0, {floor_item(31, 9005)}},
-             {"sigilbase.3d", {320, 0, 430}, 0, {floor_item(31, 9005)}},
              {"door.3d", {504, 0, 256}, 512, level_door("l1vault", 1)},
+             {"door.3d", {256, 0, 8}, 0, level_door("l1", 4)},
          },
          {},
-         {{440, -140, 256}},
+         {{440, -140, 256}, {256, -100, 80}},
          false,
          0,
          {{256, -100, 80}},
@@ -562,9 +576,10 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
              // Level id 6, as the cellar door of the gatehouse: the door
              // his talk opens.
              {"door.3d", {504, 0, 256}, 512, sliding_door()},
+             {"door.3d", {256, 0, 8}, 0, level_door("l1den", 1)},
          },
          {{{256, -140, 500}}},
-         {},
+         {{256, -100, 80}},
          false,
          0,
          {{256, -100, 80}},
@@ -578,9 +593,11 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
              {0, 0, 512, 384, 0, 256, "WALL", "FLOOR", "CEIL", {{'N', 256}}},
              {0, 384, 512, 768, 0, 256, "WALL", "LAVA00", "CEIL", {{'S', 256}}},
          },
-         {},
+         {
+             {"door.3d", {256, 0, 8}, 0, level_door("l1shore", -1)},
+         },
          {{{256, -140, 760}}},
-         {},
+         {{256, -100, 80}},
          false,
          0,
          {{256, -100, 80}},
@@ -609,9 +626,11 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
                held_item(10000, 28), held_item(10000, 29)}},
              {"door.3d", {256, 0, 504}, 0, level_door("l1beam", 0)},
              {"door.3d", {504, 0, 256}, 512, level_door("l1store", 0)},
+             // On to the door panels and the pad that end the stage.
+             {"door.3d", {8, 0, 400}, 512, level_door("l1anchor", 0)},
          },
          {{{256, -140, 10}}},
-         {{256, -140, 440}, {440, -140, 256}},
+         {{256, -140, 440}, {440, -140, 256}, {70, -140, 400}},
          false,
          0,
          {{256, -100, 80}},
@@ -644,12 +663,62 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
          {
              {"door.3d", {128, 100, 8}, 0, level_door("l1", 1)},
              {"lift.3d", {1280, 100, 256}, 0, riding_lift(96)},
+             // The way on to the den, straight ahead of the arrival.
+             {"door.3d", {256, 100, 504}, 0, level_door("l1den", 0)},
          },
          {{{8, -160, 128}}, {{1528, -160, 384}}},
-         {{256, -160, 128}, {1400, -160, 384}},
+         {{256, -160, 128}, {1400, -160, 384}, {256, -160, 400}},
          true,
          -48,
          {},
+         {},
+         {}},
+        {"l1anchor.kv6",
+         "l1aroom.3d",
+         {
+             // Where the first stage ends: five rooms in a row, each
+             // entered through a door panel that stays open, then the pad.
+             // Once the vault's counter holds its five shards and the five
+             // panels stand open, stepping onto the pad jumps to the next
+             // stage. The pad lies behind the panels, so no one stands on
+             // it with every panel shut (which would end the game).
+             {0, 0, 512, 256, 0, 256, "WALL", "FLOOR", "CEIL", {{'N', 256}}},
+             {0, 256, 512, 416, 0, 256, "WALL", "FLOOR", "CEIL", {{'S', 256}, {'N', 256}}},
+             {0, 416, 512, 576, 0, 256, "WALL", "FLOOR", "CEIL", {{'S', 256}, {'N', 256}}},
+             {0, 576, 512, 736, 0, 256, "WALL", "FLOOR", "CEIL", {{'S', 256}, {'N', 256}}},
+             {0, 736, 512, 896, 0, 256, "WALL", "FLOOR", "CEIL", {{'S', 256}, {'N', 256}}},
+             {0, 896, 512, 1280, 0, 256, "WALL", "FLOOR", "CEIL", {{'S', 256}}},
+         },
+         {
+             {"door.3d", {256, 0, 8}, 0, level_door("l1vault", 2)},
+             {"1doorpan.3d", {256, 0, 256}, 0, one_way_door()},
+             {"1doorpan.3d", {256, 0, 416}, 0, one_way_door()},
+             {"1doorpan.3d", {256, 0, 576}, 0, one_way_door()},
+             {"1doorpan.3d", {256, 0, 736}, 0, one_way_door()},
+             {"1doorpan.3d", {256, 0, 896}, 0, one_way_door()},
+             // Its touch controller makes it a thing the feet stand on.
+             {"1zoompad.3d", {256, 0, 1100}, 0, {{"CTRL", OP_TOUCH, {}, 0}}},
+         },
+         {{{256, -140, 1272}}},
+         {{256, -100, 80}},
+         false,
+         0,
+         {{256, -100, 80}},
+         {},
+         {}},
+        {"l3hall.kv6",
+         "l3hroom.3d",
+         {
+             // The first level of the second stage, where the stage jump
+             // from the anchor room leads.
+             {0, 0, 768, 768, 0, 320, "WALL", "FLOOR", "CEIL", {}},
+         },
+         {},
+         {{{384, -160, 760}}},
+         {},
+         false,
+         0,
+         {{384, -100, 120}},
          {},
          {}},
     };
@@ -728,6 +797,8 @@ static const DemoPiece DEMO_PIECES[] = {
     {"plinth.3d", {32, 12, 32}, "LIFT"},  // a sigil stone lying on the floor
     {"counter.3d", {128, 96, 32}, "1CNT01"},
     {"l8tbeam.3d", {48, 256, 48}, "TBEAM"},
+    {"1doorpan.3d", {DOORWAY_WIDTH, DOORWAY_HEIGHT, 16}, "DOOR"},  // the name makes it a door panel
+    {"1zoompad.3d", {128, 8, 128}, "LIFT"},  // the name makes it the stage's end
 };
 
 // A wedge rising along +z from the floor to `rise` over `length`.
