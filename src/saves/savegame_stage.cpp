@@ -225,11 +225,14 @@ void savegame_unstage_items(const SaveState *state, i32 level, const LevelFile *
 
 // ---- the world
 
-// The id a thing due to leave is saved by: its level-file id; 0 when it
-// is out of range (and monsters, which the world does not hold yet).
+// The id a thing due to leave is saved by: a monster's kept id, a thing's
+// level-file id; 0 when it is out of range.
 static u32 leaving_id(const PlayWorld *world, const LeavingEntry *e)
 {
     const LevelFile *level = &world->scene->level;
+    if (e->kind == THING_MONSTER)
+        return world->monsters && e->index < world->monsters->count ? monsters_kept_id(world->monsters, level, e->index)
+                                                                    : 0;
     if (e->kind == THING_OBJECT && e->index < level->object_count) return (u32)level->objects[e->index].id;
     if (e->kind == THING_FLAT && e->index < level->flat_count) return (u32)level->flats[e->index].id;
     return 0;
@@ -438,8 +441,18 @@ void savegame_restore_world(const SaveState *state, PlayWorld *world, SaveLevelR
     world->scheduled_count = 0;
     for (const SaveLeaving &l : state->leaving) {
         if (!l.id || world->scheduled_count == LEAVING_SLOTS) continue;
-        u32 kind = THING_FLAT;
-        i32 index = find_thing(level, THING_FLAT, l.id);
+        // A monster first, by the same id it was saved by; then a flat, then a level object.
+        u32 kind = THING_MONSTER;
+        i32 index = -1;
+        for (u32 m = 0; world->monsters && m < world->monsters->count && index < 0; m++) {
+            const Monster *monster = &world->monsters->monsters[m];
+            if (!monster->removed && !monster->dead && monsters_kept_id(world->monsters, level, m) == l.id)
+                index = (i32)m;
+        }
+        if (index < 0) {
+            kind = THING_FLAT;
+            index = find_thing(level, THING_FLAT, l.id);
+        }
         if (index < 0) {
             kind = THING_OBJECT;
             index = find_thing(level, THING_OBJECT, l.id);

@@ -439,6 +439,14 @@ bool monsters_restore(MonsterSystem *ms, const MonsterContext *ctx, const KeptMo
     return dropped;
 }
 
+u32 monsters_kept_id(const MonsterSystem *ms, const LevelFile *level, u32 i)
+{
+    const Monster *m = &ms->monsters[i];
+    const SpawnPoint *sp =
+        m->spawn_point >= 0 && (u32)m->spawn_point < ms->spawn_count ? &ms->spawn_points[m->spawn_point] : nullptr;
+    return sp && level && sp->flat < level->flat_count ? (u32)level->flats[sp->flat].id : SPAWN_NO_KIND + i;
+}
+
 KeptMonster *monsters_keep(const MonsterSystem *ms, const LevelFile *level, i32 *remap, u32 *count, bool *ok)
 {
     *count = 0;
@@ -455,11 +463,7 @@ KeptMonster *monsters_keep(const MonsterSystem *ms, const LevelFile *level, i32 
         KeptMonster *k = &out[*count];
         remap[i] = (i32)*count;
         (*count)++;
-        const SpawnPoint *sp = m->spawn_point >= 0 && (u32)m->spawn_point < ms->spawn_count
-                                   ? &ms->spawn_points[m->spawn_point]
-                                   : nullptr;
-        k->spawn_id = sp && level && sp->flat < level->flat_count ? (u32)level->flats[sp->flat].id
-                                                                  : SPAWN_NO_KIND + i;
+        k->spawn_id = monsters_kept_id(ms, level, i);
         k->kind = m->kind;
         k->x = m->body.x;
         k->y = m->body.y;

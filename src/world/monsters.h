@@ -258,6 +258,9 @@ bool monsters_restore(MonsterSystem *ms, const MonsterContext *ctx, const KeptMo
 // i or -1 (remap has count entries). Heap array, null when there are none
 // or out of memory (*ok false then).
 KeptMonster *monsters_keep(const MonsterSystem *ms, const LevelFile *level, i32 *remap, u32 *count, bool *ok);
+// The id a kept level or a saved game knows live monster i by: its spawn
+// point's flat id (a level-file id), else SPAWN_NO_KIND + i.
+u32 monsters_kept_id(const MonsterSystem *ms, const LevelFile *level, u32 i);
 void monsters_summon(MonsterSystem *ms, const MonsterContext *ctx, u32 kind, const f32 centre[3], u32 count);
 // A spawn point for a summons, chosen at random among those 128 to 512 units
 // from the player with no living monster within 42; -1 when none fits.

@@ -263,7 +263,13 @@ TEST_F(SaveRoundTrip, MonstersTheirItemsASigilAndARideComeBackOnce)
     world.body.y = world.platforms[platform].y;
     world.body.z = world.platforms[platform].z;
 
+    // The third monster was sent away by a reply: due to leave in 5 s.
+    world.scheduled_count = 0;
+    world.scheduled[world.scheduled_count++] = LeavingEntry{THING_MONSTER, 2, play_now(&world) + 5000};
+    const u32 due = world.scheduled[0].due;
+
     std::string first = save();
+    EXPECT_NE(first.find("leaving = 702 " + std::to_string(due)), std::string::npos) << "by its spawn flat's id";
     EXPECT_EQ(monsters.count, 3u) << "saving leaves the live monsters alone";
     EXPECT_EQ(store.records[held].location_kind, ITEM_LOC_MONSTER);
     EXPECT_EQ(store.records[held].location_value, 2u) << "and the items they hold";
@@ -284,6 +290,10 @@ TEST_F(SaveRoundTrip, MonstersTheirItemsASigilAndARideComeBackOnce)
         if (store.records[i].location_kind == ITEM_LOC_MONSTER) sword_at = (i32)i;
     ASSERT_GE(sword_at, 0);
     EXPECT_EQ(store.records[sword_at].location_value, 1u) << "held by the same monster, now second";
+    ASSERT_EQ(world.scheduled_count, 1u) << "the monster is still due to leave";
+    EXPECT_EQ(world.scheduled[0].kind, (u32)THING_MONSTER);
+    EXPECT_EQ(world.scheduled[0].index, 1u);
+    EXPECT_EQ(world.scheduled[0].due, due);
     ASSERT_EQ(world.special_count, 1u);
     EXPECT_TRUE(world.specials[0].opened);
     EXPECT_EQ(world.riding, platform);
