@@ -4,7 +4,9 @@
 // lower case loaded from the load screen, and what start-up refuses.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -25,17 +27,25 @@ TEST(SaveAnywhere, EveryLevelAnImportAndTheFaultsAPlayerMeets)
     TempDir dir;
     ProgramResult r = run_program(
         "/bin/bash", {VM_SOURCE_DIR "/tests/saves/save_anywhere_e2e.sh", VM_PROGRAM_PATH, VM_DEMO_DIR, dir.path},
-        {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy"}, 280);
+        {"XDG_DATA_HOME=" + dir.path, "SDL_AUDIO_DRIVER=dummy"}, 290);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
-    const char *levels[] = {"l1.kv6", "l1b.kv6", "l1shore.kv6", "l1store.kv6", "l1den.kv6", "l1lodge.kv6", "l1pit.kv6"};
-    for (const char *level : levels) {
+    // Every level the demo lists, each in a saves folder of its own.
+    std::vector<std::string> levels;
+    std::istringstream list(read_file(VM_DEMO_DIR "/GAMEDATA/LEVELS.TXT"));
+    for (std::string line; std::getline(list, line);) {
+        std::istringstream words(line);
+        std::string file;
+        if (words >> file) levels.push_back(file);
+    }
+    EXPECT_GE(levels.size(), 7u);
+    for (const std::string &level : levels) {
         std::string log = part(r.out, level);
         EXPECT_NE(log.find("[info] saved "), std::string::npos) << level << "\n" << log;
-        std::string folder = std::string(level) == "l1.kv6" ? dir.file("home/.local/share/Velmorane/Velmorane/saves")
-                                                            : dir.file(std::string("saves-") + level);
+        std::string folder =
+            level == "l1.kv6" ? dir.file("home/.local/share/Velmorane/Velmorane/saves") : dir.file("saves-" + level);
         std::string kvs = read_file(folder + "/SAVE3/GAME.KVS");
-        EXPECT_NE(kvs.find("\nlevel = " + std::string(level) + "\n"), std::string::npos) << level << "\n" << kvs;
+        EXPECT_NE(kvs.find("\nlevel = " + level + "\n"), std::string::npos) << level << "\n" << kvs;
     }
 
     // The storeroom saved as a level of the gatehouse's campaign.
