@@ -182,8 +182,15 @@ static bool read_bank_sound(SoundSystem *ss, u32 sound_id, Arena *arena, WavSoun
     if (entry == nullptr) return false;
     u8 *bytes = nullptr;
     u64 length = 0;
-    if (kva_read(ss->bank, entry, arena, &bytes, &length) != STATUS_OK) return false;
-    return wav_parse(bytes, length, wav) == STATUS_OK;
+    Status st = kva_read(ss->bank, entry, arena, &bytes, &length);
+    if (st == STATUS_OK) st = wav_parse(bytes, length, wav);
+    if (st != STATUS_OK) {
+        // Said once: the cache remembers the failure for the level.
+        log_message(LOG_WARN, "VANTH.SND: sound %u: %s", sound_id, status_text(st));
+        *wav = WavSound{};
+        return false;
+    }
+    return true;
 }
 
 static VoiceHandle play_wav(SoundSystem *ss, const WavSound *wav, f32 volume, f32 pan)

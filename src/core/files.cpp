@@ -21,6 +21,14 @@ Status file_size(const char *path, u64 *size)
     return STATUS_OK;
 }
 
+// What a failed stat or open means: only a name that is not there is "not
+// found"; a refused permission, a loop of links or a name too long is an
+// error of reading.
+static Status failure_of_errno()
+{
+    return errno == ENOENT || errno == ENOTDIR ? STATUS_NOT_FOUND : STATUS_IO_ERROR;
+}
+
 static Status kind_of(const struct stat *st)
 {
     if (S_ISDIR(st->st_mode)) return STATUS_NOT_FOUND;
@@ -31,13 +39,13 @@ Status file_open_regular(const char *path, FILE **out)
 {
     *out = nullptr;
     struct stat st;
-    if (stat(path, &st) != 0) return STATUS_NOT_FOUND;
+    if (stat(path, &st) != 0) return failure_of_errno();
     Status kind = kind_of(&st);
     if (kind != STATUS_OK) return kind;
     // Non-blocking, in case a FIFO took the file's place since the stat; the
     // open file's own kind is what counts.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return STATUS_NOT_FOUND;
+    if (fd < 0) return failure_of_errno();
     kind = fstat(fd, &st) != 0 ? STATUS_IO_ERROR : kind_of(&st);
     int flags = kind == STATUS_OK ? fcntl(fd, F_GETFL) : -1;
     if (kind == STATUS_OK && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) kind = STATUS_IO_ERROR;

@@ -238,7 +238,8 @@ static bool startup_ask_folder()
 static bool startup_installation(const char *folder)
 {
     if (install_detect(folder, &g_game.install) != STATUS_OK) {
-        app_fatal(g_game.window, "'%s' is not a Korvanath installation (GAME.EXE and GAMEDATA aren't in it).", folder);
+        const char *missing = g_game.install.missing ? g_game.install.missing : "GAME.EXE and GAMEDATA aren't";
+        app_fatal(g_game.window, "'%s' is not a Korvanath installation (%s in it).", folder, missing);
         return false;
     }
     vfs_init(&g_game.vfs);

@@ -257,7 +257,13 @@ u8 context_voice_play_cb(void *user, const char *name)
     context_voice_stop_cb(user);
     if (!g->waves_tried) {
         g->waves_tried = 1;
-        if (kva_open_path(&g->vfs, "WAVES.KVA", &g->waves_archive) != STATUS_OK) g->waves_archive = nullptr;
+        Status st = kva_open_path(&g->vfs, "WAVES.KVA", &g->waves_archive);
+        if (st != STATUS_OK) {
+            g->waves_archive = nullptr;
+            // An installation without spoken lines is no fault; one whose
+            // archive cannot be read is.
+            if (st != STATUS_NOT_FOUND) log_message(LOG_WARN, "cannot open WAVES.KVA: %s: no spoken lines", status_text(st));
+        }
     }
     if (!g->waves_archive || !name) return 0;
     char entry_name[TALKSCREEN_VOICE_NAME_MAX + 8];
@@ -269,9 +275,12 @@ u8 context_voice_play_cb(void *user, const char *name)
     u8 *bytes = nullptr;
     u64 length = 0;
     WavSound wav;
-    if (kva_read(g->waves_archive, entry, &g->voice_arena, &bytes, &length) != STATUS_OK ||
-        wav_parse(bytes, length, &wav) != STATUS_OK)
+    Status st = kva_read(g->waves_archive, entry, &g->voice_arena, &bytes, &length);
+    if (st == STATUS_OK) st = wav_parse(bytes, length, &wav);
+    if (st != STATUS_OK) {
+        log_message(LOG_WARN, "WAVES.KVA: %s: %s", entry_name, status_text(st));
         return 0;
+    }
     SampleFormat format{wav.bits, wav.channels, (i32)wav.rate};
     g->voice = audio_play_sample(g->audio, wav.data, wav.byte_length, &format, g->sound.effects_volume, 0, 0);
     return g->voice != 0;

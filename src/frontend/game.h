@@ -137,6 +137,7 @@ struct Game {
     VideoPlayer *video;
     Arena video_arena;          // the video file's bytes
     char video_next_level[32];
+    char video_path[64];  // for the messages about it
     char video_caption[1024];
     u8 video_wait_key;
     u8 video_waiting;

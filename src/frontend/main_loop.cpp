@@ -215,7 +215,7 @@ static void video_frame()
     if (rgba) picture_upload_rgba(g_game.picture, rgba, video_width(g_game.video), video_height(g_game.video));
     if (!g_game.video || !finished) return;
     Status err = video_error(g_game.video);
-    if (err != STATUS_OK) log_message(LOG_WARN, "video: %s", status_text(err));
+    if (err != STATUS_OK) log_message(LOG_WARN, "%s: %s", g_game.video_path, status_text(err));
     if (g_game.video_wait_key)
         g_game.video_waiting = 1;
     else

@@ -84,6 +84,7 @@ void mode_enter_video(const char *path, const char *next_level, i32 caption, u8 
     mode_leave();
     g_game.mode = GAME_MODE_VIDEO;
     snprintf(g_game.video_next_level, sizeof g_game.video_next_level, "%s", next_level ? next_level : "");
+    snprintf(g_game.video_path, sizeof g_game.video_path, "%s", path);
     g_game.video_wait_key = wait_for_key;
     g_game.video_caption[0] = 0;
     if (caption >= 0 && caption <= 0xFFFF && g_game.overlay && g_game.fonts_ok) {

@@ -1,5 +1,7 @@
 #include "frontend/play_dialogue.h"
 
+#include "core/log.h"
+
 #include "frontend/context.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
@@ -18,6 +20,10 @@ void play_dialogue_start(const TalkSpeaker *speaker, i32 speaker_id, u32 kind, u
     g_game.talkscreen.speaker_kind = kind;
     g_game.talkscreen.speaker_index = (i32)index;
     if (r == DIALOGUE_ONE_LINE && reply[0]) game_post_message(reply);
+    if (r == DIALOGUE_DAMAGED) {
+        log_message(LOG_WARN, "%s", reply);
+        game_post_message(reply);
+    }
     if (r != DIALOGUE_OPEN) return;
     if (!g_game.overlay) {
         // Nothing could show it: the talk ends where it began.

@@ -326,7 +326,8 @@ static i32 draw_status(StartupScreen *s)
         snprintf(line, sizeof line, "There is no such folder.");
         colour = ALERT;
     } else if (s->state == STARTUP_FOLDER_NOT_GAME) {
-        snprintf(line, sizeof line, "Not a Korvanath folder: GAME.EXE and GAMEDATA aren't in it.");
+        snprintf(line, sizeof line, "Not a Korvanath folder: %s in it.",
+                 s->install.missing ? s->install.missing : "GAME.EXE and GAMEDATA aren't");
         colour = ALERT;
     } else {
         snprintf(line, sizeof line, "Choose the folder Korvanath is installed in.");

@@ -75,6 +75,21 @@ Status cue_data_file(const char *head, char *file, u64 capacity)
     return STATUS_MALFORMED_DATA;
 }
 
+// A relative name with no "." or ".." component: one path_resolve keeps
+// inside the folder.
+static bool cue_file_stays_inside(const char *file)
+{
+    if (path_is_separator(file[0])) return false;
+    const char *start = file;
+    for (const char *p = file;; p++) {
+        if (*p && !path_is_separator(*p)) continue;
+        u64 n = (u64)(p - start);
+        if ((n == 1 && start[0] == '.') || (n == 2 && start[0] == '.' && start[1] == '.')) return false;
+        if (!*p) return true;
+        start = p + 1;
+    }
+}
+
 Status cdimage_open(const char *path, CdImage **image)
 {
     *image = nullptr;
@@ -111,6 +126,9 @@ Status cdimage_open(const char *path, CdImage **image)
     } else {
         strcpy(folder, ".");
     }
+    // A data file named outside the sheet's folder is refused, which is not
+    // the same as a data file that is not there.
+    if (!cue_file_stays_inside(file)) return STATUS_INVALID_ARGUMENT;
     char data_path[PATH_BUFFER_SIZE];
     st = path_resolve(folder, file, data_path, sizeof data_path);
     if (st != STATUS_OK) return st;

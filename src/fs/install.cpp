@@ -26,14 +26,18 @@ Status install_detect(const char *folder, InstallInfo *info)
     strcpy(info->folder, folder);
 
     char exe[1024], levels[1024];
+    info->missing = "GAME.EXE and GAMEDATA aren't";
     if (path_resolve(folder, "GAME.EXE", exe, sizeof exe) != STATUS_OK || !path_is_file(exe)) return STATUS_NOT_FOUND;
     if (path_resolve(folder, "GAMEDATA", info->gamedata_dir, sizeof info->gamedata_dir) != STATUS_OK ||
         !path_is_dir(info->gamedata_dir)) {
         info->gamedata_dir[0] = 0;
         return STATUS_NOT_FOUND;
     }
+    // GAME.EXE and GAMEDATA are there: the list of levels is what is missing.
+    info->missing = "GAMEDATA/LEVELS.TXT isn't";
     if (path_resolve(info->gamedata_dir, "LEVELS.TXT", levels, sizeof levels) != STATUS_OK || !path_is_file(levels))
         return STATUS_NOT_FOUND;
+    info->missing = nullptr;
 
     u64 size = 0;
     if (file_size(exe, &size) == STATUS_OK) {

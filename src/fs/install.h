@@ -25,6 +25,10 @@ struct InstallInfo {
     char cd_image_path[1024];
     char store_marker_path[1024];
     u8 has_waves_kva;             // WAVES.KVA in the installation folder
+    // On STATUS_NOT_FOUND for a folder that exists: what it lacks, in the
+    // words of a message ("GAME.EXE and GAMEDATA aren't" or
+    // "GAMEDATA/LEVELS.TXT isn't").
+    const char *missing;
 };
 
 // STATUS_NOT_FOUND unless the folder holds GAME.EXE and GAMEDATA/LEVELS.TXT

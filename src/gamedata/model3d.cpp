@@ -51,7 +51,11 @@ Status model3d_parse(const u8 *bytes, u64 length, Arena *arena, Model *model)
 
     if (!reader_seek(&r, vertex_offset)) return STATUS_MALFORMED_DATA;
     for (u32 i = 0; i < vertex_count; i++) {
-        for (int k = 0; k < 3; k++) m.vertices[i][k] = reader_i32le(&r);
+        for (int k = 0; k < 3; k++) {
+            i32 v = reader_i32le(&r);
+            if (v > MODEL3D_MAX_COORDINATE || v < -MODEL3D_MAX_COORDINATE) return STATUS_MALFORMED_DATA;
+            m.vertices[i][k] = v;
+        }
     }
     if (!reader_seek(&r, normal_offset)) return STATUS_MALFORMED_DATA;
     for (u32 i = 0; i < face_count; i++) {

@@ -9,6 +9,10 @@
 
 constexpr u32 MODEL3D_HEADER_SIZE = 64;
 constexpr u32 MODEL3D_MAX_COUNT = 65536;
+// No model of the game reaches a thousandth of this; a vertex beyond it is
+// damage, and one such vertex would stretch the faces it joins across the
+// whole level.
+constexpr i32 MODEL3D_MAX_COORDINATE = 1000000;
 constexpr u32 MODEL3D_NO_TEXTURE = 0xFFFFFFFEu;
 constexpr u32 MODEL3D_COLOR_BASE = 0xFFFF0000u;
 constexpr u32 MODEL3D_NAME_LIMIT = 0xF4240000u;  // 40^6: six base-40 digits

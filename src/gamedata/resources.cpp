@@ -52,6 +52,7 @@ KvaArchive *res_archive_for(ResourceManager *manager, const char *name)
         if (!manager->tried[i]) {
             manager->tried[i] = 1;
             Status st = kva_open_path(manager->vfs, ARCHIVE_PATHS[i], &manager->archives[i]);
+            manager->open_status[i] = st;
             if (st != STATUS_OK) {
                 manager->archives[i] = nullptr;
                 log_message(LOG_WARN, "cannot open %s: %s", ARCHIVE_PATHS[i], status_text(st));
@@ -74,7 +75,15 @@ Status res_read_file(ResourceManager *manager, const char *name, Arena *arena, u
     if (loose == STATUS_OK) return vfs_read_all(manager->vfs, path, arena, buffer, length);
     if (loose == STATUS_NOT_A_FILE) return loose;
     KvaArchive *archive = res_archive_for(manager, name);
-    if (!archive) return STATUS_NOT_FOUND;
+    if (!archive) {
+        // A file in an archive that failed to open is lost to that fault,
+        // not simply missing.
+        for (u32 i = 0; i < RES_ARCHIVE_KINDS; i++)
+            if (ascii_casecmp(extension_of(name), ARCHIVE_EXTENSIONS[i]) == 0 && manager->tried[i] &&
+                manager->open_status[i] != STATUS_OK)
+                return manager->open_status[i];
+        return STATUS_NOT_FOUND;
+    }
     const KvaEntry *entry = kva_find_name(archive, name);
     if (!entry) return STATUS_NOT_FOUND;
     return kva_read(archive, entry, arena, buffer, length);
@@ -132,7 +141,11 @@ const ImageSet *res_get_image_set(ResourceManager *manager, const char *name)
     if (st == STATUS_OK) st = kvi_parse(bytes, length, &manager->arena, set);
     if (st == STATUS_OK && set->count == 0) st = STATUS_NOT_FOUND;
     if (st != STATUS_OK) {
-        log_message(LOG_DEBUG, "image %s: %s", key, status_text(st));
+        // A missing image is looked for under other names; a damaged one is
+        // a fault of the installation, said once (the cache keeps it).
+        bool damaged = st != STATUS_NOT_FOUND;
+        if (damaged) manager->images_damaged++;
+        log_message(damaged ? LOG_WARN : LOG_DEBUG, "image %s: %s", key, status_text(st));
         set = nullptr;
     }
     namemap_put(&manager->image_sets, key, set);
@@ -167,6 +180,7 @@ const Image *res_get_texture(ResourceManager *manager, const char *name)
     void *cached;
     if (namemap_get(&manager->textures, name, &cached)) return (const Image *)cached;
 
+    u32 damaged_before = manager->images_damaged;
     const Image *image = res_get_image_first(manager, name);
     if (!image) image = texture_by_prefix(manager, name);
     if (!image) {
@@ -180,7 +194,8 @@ const Image *res_get_texture(ResourceManager *manager, const char *name)
             image = res_get_image_first(manager, shorter);
         }
     }
-    if (!image) log_message(LOG_WARN, "texture %s not found", name);
+    // A texture whose image was damaged has been named with its fault.
+    if (!image && manager->images_damaged == damaged_before) log_message(LOG_WARN, "texture %s not found", name);
     namemap_put(&manager->textures, name, (void *)image);
     return image;
 }

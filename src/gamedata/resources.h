@@ -29,6 +29,8 @@ struct ResourceManager {
     Vfs *vfs;                                  // borrowed
     KvaArchive *archives[RES_ARCHIVE_KINDS];   // null until opened, or when opening failed
     u8 tried[RES_ARCHIVE_KINDS];               // an archive is opened at most once
+    Status open_status[RES_ARCHIVE_KINDS];     // why an archive tried is null
+    u32 images_damaged;                        // damaged images reported so far
     NameMap models;                            // file name -> Model (null: failed)
     NameMap image_sets;                        // file name -> ImageSet (null: failed)
     NameMap textures;                          // texture name -> Image (null: not found)

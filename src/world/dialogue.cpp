@@ -180,6 +180,12 @@ static i32 speaker_slot_for(StoryVars *vars, i32 id)
 }
 
 // The opening node's name from the control table, or null.
+bool dialogue_control_opens(const TalkTable *control)
+{
+    return talktable_find_row(control, 0, COL_ID, "talkcheck") >= 0 ||
+           talktable_find_row(control, 0, COL_ID, "talktable") >= 0;
+}
+
 static const char *opening_node(Conversation *c, RngState *rng)
 {
     const TalkTable *t = &c->control;

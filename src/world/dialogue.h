@@ -107,9 +107,14 @@ enum : DialogueStart {
     DIALOGUE_NOTHING = 0,
     DIALOGUE_ONE_LINE = 1,  // the reply buffer holds a line; no conversation opened
     DIALOGUE_OPEN = 2,
+    DIALOGUE_DAMAGED = 3,  // the speaker's tables cannot be read; the reply buffer says why
 };
 
 u32 script_name_hash(const char *name);
+
+// Whether a control table has a header a talk can open from ("talkcheck" or
+// "talktable"); one without either is damaged.
+bool dialogue_control_opens(const TalkTable *control);
 
 void dialogue_vars_clear(StoryVars *vars);
 // The global's value, 0 when there is none.

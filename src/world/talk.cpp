@@ -70,11 +70,11 @@ bool talk_speaker_find(const TalkCodes *codes, const char *talk_code, i32 creatu
 }
 
 Status talk_load_tables(KvaArchive *archive, const char *speaker, u8 female, Arena *arena, TalkTable *control,
-                        TalkTable *text, const char **text_name)
+                        TalkTable *text, const char **entry_name)
 {
     *control = TalkTable{};
     *text = TalkTable{};
-    if (text_name) *text_name = nullptr;
+    if (entry_name) *entry_name = nullptr;
     if (!archive) return STATUS_NOT_FOUND;
     std::vector<const char *> names(archive->entry_count);
     for (u32 i = 0; i < archive->entry_count; i++) names[i] = archive->entries[i].name;
@@ -88,13 +88,16 @@ Status talk_load_tables(KvaArchive *archive, const char *speaker, u8 female, Are
         u64 length = 0;
         Status st = kva_read(archive, entries[i], arena, &bytes, &length);
         if (st == STATUS_OK) st = talktable_parse((const char *)bytes, length, arena, tables[i]);
+        // A control table that names no way into a talk can only be damaged.
+        if (st == STATUS_OK && i == 0 && !dialogue_control_opens(control)) st = STATUS_MALFORMED_DATA;
         if (st != STATUS_OK) {
+            if (entry_name) *entry_name = entries[i]->name;
             *control = TalkTable{};
             *text = TalkTable{};
             return st;
         }
     }
-    if (text_name) *text_name = archive->entries[text_at].name;
+    if (entry_name) *entry_name = archive->entries[text_at].name;
     return STATUS_OK;
 }
 
@@ -111,10 +114,15 @@ DialogueStart talk_session_start(TalkSession *s, KvaArchive *archive, StoryVars 
     talk_session_end(s);
     if (reply && reply_size) reply[0] = 0;
     arena_init(&s->arena, 0);
-    const char *text_name = nullptr;
-    if (talk_load_tables(archive, speaker->name, female, &s->arena, &s->control, &s->text, &text_name) != STATUS_OK) {
+    const char *entry_name = nullptr;
+    Status st = talk_load_tables(archive, speaker->name, female, &s->arena, &s->control, &s->text, &entry_name);
+    if (st != STATUS_OK) {
         talk_session_end(s);
-        return DIALOGUE_NOTHING;
+        if (st == STATUS_NOT_FOUND) return DIALOGUE_NOTHING;  // a speaker without tables says nothing
+        if (reply && reply_size)
+            snprintf(reply, reply_size, "cannot talk to %s: TXT.KVA: %s: %s", speaker->name, entry_name ? entry_name : "",
+                     status_text(st));
+        return DIALOGUE_DAMAGED;
     }
     DialogueStart r = dialogue_start(&s->conversation, vars, codes, &s->control, &s->text, speaker_id,
                                      speaker->creature_code, rng, reply, reply_size);
@@ -122,7 +130,7 @@ DialogueStart talk_session_start(TalkSession *s, KvaArchive *archive, StoryVars 
         talk_session_end(s);
         return r;
     }
-    s->conversation.source = text_name;
+    s->conversation.source = entry_name;
     s->open = 1;
     s->speaker = *speaker;
     return r;

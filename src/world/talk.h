@@ -50,10 +50,12 @@ void talk_codes_stage_variants(TalkCodes *codes, const char *const *names, u32 c
 bool talk_speaker_find(const TalkCodes *codes, const char *talk_code, i32 creature, u32 stage, TalkSpeaker *out);
 
 // The speaker's control and text tables from the archive, into the arena,
-// and the text table's file name (the archive's; null: not wanted):
-// STATUS_NOT_FOUND when either file is missing.
+// and in *entry_name (null: not wanted) the text table's file name (the
+// archive's): STATUS_NOT_FOUND when either file is missing; a read's fault,
+// or STATUS_MALFORMED_DATA for a control table with no way into a talk, with
+// the entry at fault in *entry_name.
 Status talk_load_tables(KvaArchive *archive, const char *speaker, u8 female, Arena *arena, TalkTable *control,
-                        TalkTable *text, const char **text_name);
+                        TalkTable *text, const char **entry_name);
 
 // A conversation under way with its tables: what the dialogue screen shows
 // and answers. Its arena holds both tables.
@@ -68,7 +70,8 @@ struct TalkSession {
 
 // Ends a session under way, then loads the speaker's tables and opens the
 // talk: DIALOGUE_OPEN leaves the session open, anything else leaves it
-// closed (a one-line answer is in the reply buffer).
+// closed (a one-line answer is in the reply buffer; for DIALOGUE_DAMAGED the
+// buffer names the speaker, the file and its fault).
 DialogueStart talk_session_start(TalkSession *session, KvaArchive *archive, StoryVars *vars,
                                  const CreatureCodes *codes, const TalkSpeaker *speaker, i32 speaker_id, u8 female,
                                  RngState *rng, char *reply, u64 reply_size);

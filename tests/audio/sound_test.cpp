@@ -233,15 +233,20 @@ TEST_F(SoundSystemTest, FailuresAreRememberedForTheLevel)
     struct Case {
         const char *what;
         u32 id;
-    } cases[] = {{"above 0xFFFF", 0x10000}, {"not in the bank", 4000}, {"not a WAV", 999}};
+        const char *warning;  // a damaged sound is named once; a missing one is no fault
+    } cases[] = {{"above 0xFFFF", 0x10000, ""},
+                 {"not in the bank", 4000, ""},
+                 {"not a WAV", 999, "[warn] VANTH.SND: sound 999: malformed data\n"}};
     for (const Case &c : cases) {
         u32 before = ss.cache_count;
-        EXPECT_EQ(sound_play(&ss, c.id, 0, nullptr, nullptr, 0), 0u) << c.what;
-        ASSERT_EQ(ss.cache_count, before + 1) << c.what;
+        std::string err = capture_stderr([&] {
+            EXPECT_EQ(sound_play(&ss, c.id, 0, nullptr, nullptr, 0), 0u) << c.what;
+            EXPECT_EQ(sound_play(&ss, c.id, 0, nullptr, nullptr, 0), 0u) << c.what;
+        });
+        EXPECT_EQ(err, c.warning) << c.what;
+        EXPECT_EQ(ss.cache_count, before + 1) << c.what << ": tried again";
         EXPECT_EQ(ss.cache[before].sound_id, c.id) << c.what;
         EXPECT_EQ(ss.cache[before].ok, 0) << c.what;
-        EXPECT_EQ(sound_play(&ss, c.id, 0, nullptr, nullptr, 0), 0u) << c.what;
-        EXPECT_EQ(ss.cache_count, before + 1) << c.what << ": tried again";
     }
     sound_leave_level(&ss);
     EXPECT_EQ(ss.cache_count, 0u);

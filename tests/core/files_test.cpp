@@ -73,6 +73,26 @@ TEST_F(FilesFixture, MissingFilesAndFolders)
     u64 size = 5;
     EXPECT_EQ(file_size(dir.file("missing").c_str(), &size), STATUS_NOT_FOUND);
     EXPECT_EQ(size, 0u);
+
+    // Only a name that is not there is "not found"; a file standing where a
+    // folder should be is missing too, but a loop of links or a name too long
+    // for the system cannot be read at all.
+    write_file(dir.file("plain"), "x");
+    symlink("loop_b", dir.file("loop_a").c_str());
+    symlink("loop_a", dir.file("loop_b").c_str());
+    struct Case {
+        std::string path;
+        Status status;
+    } cases[] = {
+        {dir.file("plain/inside"), STATUS_NOT_FOUND},
+        {dir.file("loop_a"), STATUS_IO_ERROR},
+        {dir.file(std::string(300, 'n')), STATUS_IO_ERROR},
+    };
+    for (const Case &c : cases) {
+        u8 *buf = (u8 *)1;
+        u64 len = 5;
+        EXPECT_EQ(file_read_all(c.path.c_str(), &arena, &buf, &len), c.status) << c.path;
+    }
 }
 
 // What is not a regular file is refused before it is opened: a FIFO with no

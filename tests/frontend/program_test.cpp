@@ -75,19 +75,20 @@ TEST(Program, FoldersThatAreNotInstallationsAreRefused)
     struct Case {
         const char *name;
         bool exe, gamedata, levels;
+        const char *missing;
     } cases[] = {
-        {"empty", false, false, false},
-        {"no-exe", false, true, true},
-        {"no-gamedata", true, false, false},
-        {"no-levels", true, true, false},
+        {"empty", false, false, false, "GAME.EXE and GAMEDATA aren't"},
+        {"no-exe", false, true, true, "GAME.EXE and GAMEDATA aren't"},
+        {"no-gamedata", true, false, false, "GAME.EXE and GAMEDATA aren't"},
+        {"no-levels", true, true, false, "GAMEDATA/LEVELS.TXT isn't"},
     };
     for (const Case &c : cases) {
         TempDir install;
         make_partial_install(install.path, c.exe, c.gamedata, c.levels);
         ProgramResult r = run_velmorane({"--data", install.path, "--no-intro"}, home.path, NO_MESSAGE_BOXES);
         EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.err;
-        EXPECT_NE(r.err.find("velmorane: '" + install.path +
-                             "' is not a Korvanath installation (GAME.EXE and GAMEDATA aren't in it).\n"),
+        EXPECT_NE(r.err.find("velmorane: '" + install.path + "' is not a Korvanath installation (" + c.missing +
+                             " in it).\n"),
                   std::string::npos)
             << c.name << "\n" << r.err;
     }

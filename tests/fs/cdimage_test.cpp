@@ -223,7 +223,10 @@ TEST(CdImage, CueSheetsAndHeadsThatAreRefused)
         {"a TRACK line before the FILE line", "REM x\nTRACK 01 MODE1/2352\nFILE game.bin BINARY\n",
          STATUS_MALFORMED_DATA},
         {"a missing data file", "FILE gone.bin BINARY\nTRACK 01 MODE1/2352\n", STATUS_NOT_FOUND},
-        {"a data file outside the sheet's folder", "FILE ../game.bin BINARY\nTRACK 01 MODE1/2352\n", STATUS_NOT_FOUND},
+        // Refused, which is not the same as missing.
+        {"a data file outside the sheet's folder", "FILE ../game.bin BINARY\nTRACK 01 MODE1/2352\n",
+         STATUS_INVALID_ARGUMENT},
+        {"a data file by absolute path", "FILE /tmp/game.bin BINARY\nTRACK 01 MODE1/2352\n", STATUS_INVALID_ARGUMENT},
         {"keywords in any case, CR LF lines", "rem comment\r\nfile GAME.BIN binary\r\ntrack 01 MODE1/2352\r\n",
          STATUS_OK},
         {"exactly 16 sectors", std::string(iso16.begin(), iso16.end()), STATUS_MALFORMED_DATA},
@@ -233,7 +236,7 @@ TEST(CdImage, CueSheetsAndHeadsThatAreRefused)
         {"15 bytes", "FILE\x00xxxxxxxxxx", STATUS_MALFORMED_DATA},
         {"a text that is not a sheet", "hello there\n", STATUS_MALFORMED_DATA},
     };
-    cases[10].ins = std::string("FILE\0xxxxxxxxxx", 15);
+    cases[11].ins = std::string("FILE\0xxxxxxxxxx", 15);
     for (const Case &c : cases) {
         write_file(dir.file("game.ins"), c.ins);
         CdImage *image = (CdImage *)1;

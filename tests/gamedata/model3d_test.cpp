@@ -113,6 +113,11 @@ TEST_F(ModelFixture, StructureRules)
         {"corner offset 13", with(first_corner_at, 13), STATUS_MALFORMED_DATA},
         {"corner offset of the vertex count", with(first_corner_at, 5 * 12), STATUS_MALFORMED_DATA},
         {"corner offset of the last vertex", with(first_corner_at, 4 * 12), STATUS_OK},
+        // A coordinate beyond a million units is damage, whatever its sign.
+        {"a vertex at x 1000001", with(64, 1000001), STATUS_MALFORMED_DATA},
+        {"a vertex at z -1000001", with(64 + 8, (u32)-1000001), STATUS_MALFORMED_DATA},
+        {"a vertex at y 2147483647", with(64 + 4 + 12, 0x7FFFFFFFu), STATUS_MALFORMED_DATA},
+        {"a vertex at x -1000000", with(64, (u32)-1000000), STATUS_OK},
     };
     for (const Case &c : cases) {
         Model m;

@@ -10,6 +10,7 @@
 #include "core/path.h"
 #include "gamedata/kv6.h"
 #include "kvi_writer.h"
+#include "support/capture.h"
 #include "support/temp_dir.h"
 
 static int count_of(const std::string &text, const std::string &line)
@@ -122,6 +123,46 @@ TEST_F(ResourceFixture, EmptyImageFileIsAFailure)
     write_file(overlay.file("GAMEDATA/empty.kvi"), std::string(empty.begin(), empty.end()));
     EXPECT_EQ(res_get_image_set(res, "empty"), nullptr);
     EXPECT_EQ(res_get_image_first(res, "empty"), nullptr);
+}
+
+// A damaged texture is named with its fault, once, and not again as a
+// texture that is not there.
+TEST_F(ResourceFixture, ADamagedTextureIsNamedWithItsFault)
+{
+    mount_overlay();
+    write_file(overlay.file("GAMEDATA/wall.kvi"), "KVI damaged beyond reading");
+    std::string err = capture_stderr([&] {
+        EXPECT_EQ(res_get_texture(res, "wall"), nullptr);
+        EXPECT_EQ(res_get_texture(res, "wall"), nullptr);
+    });
+    EXPECT_EQ(err, "[warn] image wall.kvi: malformed data\n");
+}
+
+// A file held in an archive that cannot be opened is lost to the archive's
+// fault, not "not found".
+TEST(ResourceArchives, AFileInADamagedArchiveCarriesItsFault)
+{
+    TempDir dir;
+    ASSERT_EQ(path_make_dirs(dir.file("GAMEDATA").c_str()), STATUS_OK);
+    write_file(dir.file("GAMEDATA/KV6.KVA"), "not an archive at all, though long enough to look");
+    Vfs vfs;
+    vfs_init(&vfs);
+    ASSERT_EQ(vfs_mount_dir(&vfs, dir.path.c_str()), STATUS_OK);
+    ResourceManager *res = nullptr;
+    ASSERT_EQ(res_manager_create(&vfs, &res), STATUS_OK);
+    Arena arena;
+    arena_init(&arena, 0);
+    u8 *bytes = nullptr;
+    u64 length = 0;
+    std::string err = capture_stderr([&] {
+        EXPECT_EQ(res_read_file(res, "l1.kv6", &arena, &bytes, &length), STATUS_UNSUPPORTED);
+        EXPECT_EQ(res_read_file(res, "l2.kv6", &arena, &bytes, &length), STATUS_UNSUPPORTED);
+        EXPECT_EQ(res_read_file(res, "a.3d", &arena, &bytes, &length), STATUS_NOT_FOUND);  // no 3D.KVA at all
+    });
+    EXPECT_EQ(count_of(err, "[warn] cannot open GAMEDATA/KV6.KVA: unsupported\n"), 1) << err;
+    arena_free(&arena);
+    res_manager_free(res);
+    vfs_free(&vfs);
 }
 
 TEST(ResourceArchives, ArchiveThatCannotBeOpenedIsReportedOnce)

@@ -13,6 +13,7 @@
 #include "fs/vfs.h"
 #include "gamedata/creatures.h"
 #include "gamedata/kva.h"
+#include "kva_writer.h"
 #include "talktable_writer.h"
 #include "support/temp_dir.h"
 #include "world/talk.h"
@@ -268,6 +269,50 @@ TEST_F(DialogueTest, OneLineAnswersVisitsAndHistory)
         EXPECT_STREQ(c.history[63], "Loop.");
         EXPECT_STREQ(c.history[62], "Again.");
         EXPECT_EQ(dialogue_choose(&c, 5, nullptr, acts, 8), 0u);
+    }
+}
+
+// A talk whose tables cannot be read says so, naming the speaker, the entry
+// and the fault, where a speaker with no tables at all says nothing.
+TEST(TalkSession, ADamagedTableIsNamedAndAMissingOneIsSilent)
+{
+    std::string good = talktable_write({{"", "talktable"}, {"", "v1", "A0001"}});
+    std::string text = talktable_write({{"", "A0001", "[[Hello.]]"}});
+    std::string junk = "\x13\x07garbled\tbytes\n\xff\xfe\n";
+    auto bytes = [](const std::string &s) { return std::vector<u8>(s.begin(), s.end()); };
+    struct Case {
+        const char *what;
+        std::string control;
+        const char *speaker;
+        DialogueStart result;
+        const char *reply;
+    } cases[] = {
+        {"good tables", good, "kep", DIALOGUE_ONE_LINE, "Hello."},
+        {"a control table with no header", junk, "kep", DIALOGUE_DAMAGED,
+         "cannot talk to kep: TXT.KVA: kepT.txt: malformed data"},
+        {"a speaker without tables", good, "zz1", DIALOGUE_NOTHING, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<u8> archive =
+            kva_write(0x100, {{"kepT.txt", 0, bytes(c.control), true}, {"kepM.txt", 0, bytes(text), false}});
+        ReadStream *stream = nullptr;
+        ASSERT_EQ(stream_open_memory(archive.data(), archive.size(), &stream), STATUS_OK);
+        KvaArchive *txt = nullptr;
+        ASSERT_EQ(kva_open(stream, &txt), STATUS_OK);
+        std::unique_ptr<StoryVars> vars{new StoryVars()};
+        TalkSpeaker who{};
+        snprintf(who.name, sizeof who.name, "%s", c.speaker);
+        who.creature_code = -1;
+        TalkSession session{};
+        RngState rng{};
+        char reply[128] = "x";
+        EXPECT_EQ(talk_session_start(&session, txt, vars.get(), &CODES, &who, 30, 0, &rng, reply, sizeof reply),
+                  c.result);
+        EXPECT_STREQ(reply, c.reply);
+        EXPECT_EQ(session.open, 0);
+        talk_session_end(&session);
+        kva_close(txt);
     }
 }
 
