@@ -279,7 +279,17 @@ static void startup_read_levels_txt()
     if (st != STATUS_OK) {
         g_game.levels_txt = LevelsTxt{};
         log_message(LOG_WARN, "cannot read LEVELS.TXT: %s", status_text(st));
+        return;
     }
+    const LevelsTxt *list = &g_game.levels_txt;
+    // A damaged file could hold thousands of bad lines: the first few say it.
+    constexpr u32 BAD_LINES_TOLD = 8;
+    for (u32 i = 0; i < list->bad_line_count && i < BAD_LINES_TOLD; i++)
+        log_message(LOG_WARN, "LEVELS.TXT: line %u is not a level entry: skipped", list->bad_lines[i]);
+    if (list->bad_line_count > BAD_LINES_TOLD)
+        log_message(LOG_WARN, "LEVELS.TXT: %u more lines that are not level entries skipped",
+                    list->bad_line_count - BAD_LINES_TOLD);
+    if (list->count == 0) log_message(LOG_WARN, "LEVELS.TXT lists no levels: they are entered by file name only");
 }
 
 static void startup_read_title_music()

@@ -45,6 +45,33 @@ static void read_screen(const IniSection *s, const SettingsTargets *t)
         *t->frame_rate_cap = cap < FRAME_RATE_CAP_MAX ? cap : FRAME_RATE_CAP_MAX;
 }
 
+// The INI reader is strict, as GAME.KVS needs it; settings.ini is the
+// player's own file, so a line it cannot read is told by its number and
+// passed over (turned into a comment in this copy of the text), and the
+// rest of the settings are kept. A byte-order mark, as some editors write
+// one, is skipped.
+static constexpr u32 SETTINGS_BAD_LINES_MAX = 64;
+
+static Status settings_parse(const char *path, u8 *text, u64 length, Arena *arena, IniDocument *doc)
+{
+    if (length >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+        text += 3;
+        length -= 3;
+    }
+    for (u32 skipped = 0;; skipped++) {
+        u32 line = 0;
+        Status st = ini_parse((const char *)text, length, arena, doc, &line);
+        if (st != STATUS_MALFORMED_DATA || line == 0 || skipped == SETTINGS_BAD_LINES_MAX) return st;
+        log_message(LOG_WARN, "%s: line %u is not a setting: skipped", path, line);
+        // Lines end at LF or NUL, as the INI reader counts them.
+        u64 at = 0;
+        for (u32 n = 1; n < line && at < length; at++)
+            if (text[at] == '\n' || text[at] == 0) n++;
+        if (at >= length) return st;
+        text[at] = '#';
+    }
+}
+
 void settings_read(const char *path, const SettingsTargets *t)
 {
     if (!path || !*path || !path_is_file(path)) return;
@@ -54,7 +81,7 @@ void settings_read(const char *path, const SettingsTargets *t)
     u64 length = 0;
     IniDocument doc;
     Status st = file_read_all(path, &scratch, &text, &length);
-    if (st == STATUS_OK) st = ini_parse((const char *)text, length, &scratch, &doc, nullptr);
+    if (st == STATUS_OK) st = settings_parse(path, text, length, &scratch, &doc);
     if (st != STATUS_OK) {
         log_message(LOG_WARN, "%s: not read (%s)", path, status_text(st));
         arena_free(&scratch);

@@ -99,14 +99,20 @@ Status levels_txt_parse(const char *text, u64 length, Arena *arena, LevelsTxt *l
 {
     *list = {};
     if (!text) length = 0;
+    if (length >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+        text += 3;
+        length -= 3;
+    }
     u64 lines = 1;
     for (u64 i = 0; i < length; i++) lines += text[i] == '\n';
     LevelsTxtEntry *entries = (LevelsTxtEntry *)arena_alloc(arena, lines * sizeof(LevelsTxtEntry), 8);
-    if (!entries) return STATUS_OUT_OF_MEMORY;
-    u32 count = 0;
+    u32 *bad = (u32 *)arena_alloc(arena, lines * sizeof(u32), 4);
+    if (!entries || !bad) return STATUS_OUT_OF_MEMORY;
+    u32 count = 0, bad_count = 0, line = 0;
     const char *p = text;
     const char *end = text + length;
     while (p < end) {
+        line++;
         const char *line_end = (const char *)memchr(p, '\n', (size_t)(end - p));
         if (!line_end) line_end = end;
         const char *q = p;
@@ -114,13 +120,19 @@ Status levels_txt_parse(const char *text, u64 length, Arena *arena, LevelsTxt *l
         // A stray end-of-file byte is only a blank line, not the end.
         bool blank = q == line_end || *q == 0x1A;
         if (!blank) {
-            if (!parse_line(p, line_end, &entries[count])) return STATUS_MALFORMED_DATA;
-            count++;
+            if (parse_line(p, line_end, &entries[count])) {
+                count++;
+            } else {
+                entries[count] = LevelsTxtEntry{};
+                bad[bad_count++] = line;
+            }
         }
         p = line_end < end ? line_end + 1 : end;
     }
     list->entries = entries;
     list->count = count;
+    list->bad_lines = bad;
+    list->bad_line_count = bad_count;
     return STATUS_OK;
 }
 

@@ -22,8 +22,13 @@ struct LevelsTxtEntry {
 struct LevelsTxt {
     LevelsTxtEntry *entries;
     u32 count;
+    u32 *bad_lines;  // numbers (from 1) of the lines that are no entry, skipped
+    u32 bad_line_count;
 };
 
+// A UTF-8 byte-order mark before the first line is skipped. A line that is
+// not an entry is left out and its number kept in bad_lines, so one damaged
+// line costs that level alone; only STATUS_OUT_OF_MEMORY fails.
 Status levels_txt_parse(const char *text, u64 length, Arena *arena, LevelsTxt *list);
 // The music section and stage number of a level: 4 unless it is a normal
 // level, else from the second character of its file name.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/log.h"
 #include "core/strings.h"
 #include "gamedata/haze.h"
 
@@ -208,7 +209,13 @@ Status scene_load_level(LevelScene *scene, ResourceManager *resources, Vfs *vfs,
 
     st = mesh_build(resources, &scene->level, flags, &scene->arena, &scene->mesh);
     if (st != STATUS_OK) goto failed;
-    if (entry && entry->image[0]) sky = res_get_image_first(resources, entry->image);
+    if (entry && entry->image[0]) {
+        u32 damaged_before = resources->images_damaged;
+        sky = res_get_image_first(resources, entry->image);
+        // A damaged picture has been named with its fault already.
+        if (!sky && resources->images_damaged == damaged_before)
+            log_message(LOG_WARN, "%s: sky %s not found: the level has no sky", scene->file_name, entry->image);
+    }
     st = render_create(&scene->mesh, &scene->level, sky, scene->programs, &scene->renderer);
     if (st != STATUS_OK) goto failed;
 

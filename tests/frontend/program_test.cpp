@@ -1,6 +1,7 @@
 // The real program, run as a player or a script would run it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -226,6 +227,39 @@ TEST(Program, ADamagedTitleTrackIsOneWarning)
         EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << r.err;
         PngHeader h;
         EXPECT_TRUE(read_png_header(png, &h));
+    }
+}
+
+// LEVELS.TXT from another editor: a byte-order mark is no fault, a line
+// that is no entry is told by its number and skipped, and a list with no
+// entries at all says so; the title comes up each time.
+TEST(Program, LevelsTxtLinesThatAreNoEntryAreToldAndSkipped)
+{
+    namespace fs = std::filesystem;
+    const std::string levels = read_file(VM_DEMO_DIR "/GAMEDATA/LEVELS.TXT");
+    struct Case {
+        const char *what;
+        std::string text;
+        const char *said;
+    } cases[] = {
+        {"a mark and a damaged first line", "\xEF\xBB\xBF" "garbled \x01 line\n" + levels,
+         "[warn] LEVELS.TXT: line 1 is not a level entry: skipped\n"},
+        {"no entries", "\n", "[warn] LEVELS.TXT lists no levels: they are entered by file name only\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir home, copy, out;
+        fs::copy(VM_DEMO_DIR, copy.path, fs::copy_options::recursive);
+        write_file(copy.file("GAMEDATA/LEVELS.TXT"), c.text);
+        std::string png = out.file("shot.png");
+        ProgramResult r = run_velmorane({"--data", copy.path, "--no-intro", "--size", "64x64", "--screenshot", png},
+                                        home.path, {"SDL_AUDIO_DRIVER=dummy"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        size_t at = r.err.find(c.said);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        // The one message about the file.
+        EXPECT_EQ(r.err.find("LEVELS.TXT"), at + 7) << r.err;
+        EXPECT_EQ(r.err.find("LEVELS.TXT", at + strlen(c.said)), std::string::npos) << r.err;
     }
 }
 

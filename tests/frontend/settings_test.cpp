@@ -61,14 +61,37 @@ TEST_F(SettingsFixture, FrameRateCap)
     EXPECT_EQ(frame_rate_cap, 30u);
 }
 
-TEST_F(SettingsFixture, AFileThatDoesNotParseChangesNothing)
+// A line that cannot be read is told by its number and passed over; the
+// other settings are kept, and a byte-order mark is no fault at all.
+TEST_F(SettingsFixture, ABadLineIsSkippedAndTheRestKept)
 {
-    write_file(dir.file("bad.ini"), "[screen\nview_size = 1\n");
-    testing::internal::CaptureStderr();
-    settings_read(dir.file("bad.ini").c_str(), &targets);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(panels.view_size, 7);
-    EXPECT_NE(err.find("[warn] " + dir.file("bad.ini") + ": not read"), std::string::npos) << err;
+    const std::string path = dir.file("s.ini");
+    struct Case {
+        const char *what;
+        std::string text;
+        i32 view_size;
+        u8 low;
+        std::string warnings;
+    } cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF[screen]\nview_size = 3\nlow_resolution = no\n", 3, 0, ""},
+        {"a bad line between two settings", "[screen]\nview_size = 3\nthis is no setting\nlow_resolution = no\n", 3, 0,
+         "[warn] " + path + ": line 3 is not a setting: skipped\n"},
+        {"two bad lines after a mark", "\xEF\xBB\xBF[screen]\n= 1\nview_size = 2\n\x01\x02\nlow_resolution = no\n", 2, 0,
+         "[warn] " + path + ": line 2 is not a setting: skipped\n[warn] " + path +
+             ": line 4 is not a setting: skipped\n"},
+        {"a broken section header", "[screen\nview_size = 1\n", 7, 1,
+         "[warn] " + path + ": line 1 is not a setting: skipped\n"},
+    };
+    for (const Case &c : cases) {
+        panel_init(&panels);
+        write_file(path, c.text);
+        testing::internal::CaptureStderr();
+        settings_read(path.c_str(), &targets);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warnings) << c.what;
+        EXPECT_EQ(panels.view_size, c.view_size) << c.what;
+        EXPECT_EQ(panels.low_resolution, c.low) << c.what;
+    }
+    panel_init(&panels);
     settings_read(dir.file("missing.ini").c_str(), &targets);  // no file: nothing at all
     EXPECT_EQ(panels.view_size, 7);
 }

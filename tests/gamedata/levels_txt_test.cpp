@@ -49,37 +49,57 @@ TEST_F(LevelsTxtFixture, ReadsTheWritersLines)
     EXPECT_STREQ(b.title, "The Flooded Cellar");
 }
 
+// A line that is no entry is skipped and its number kept; the others stay.
 TEST_F(LevelsTxtFixture, LineRules)
 {
     struct Case {
         const char *what;
         std::string text;
-        Status expected;
         u32 count;
+        bool bad;  // the one line is skipped as no entry
     };
     const std::string tail = " L 0 N xxxx h 0 xxxx 1 2 3 Title";
     const std::vector<Case> cases = {
-        {"empty", "", STATUS_OK, 0},
-        {"tabs and a last line without LF", "a.kv6\tL\t0\tN\txxxx\th\t0\txxxx\t1\t2\t3\tT  ", STATUS_OK, 1},
-        {"0x1A after blanks is a blank line", "  \x1a junk\n" + std::string("a.kv6") + tail, STATUS_OK, 1},
-        {"15-character file name", std::string(15, 'f') + tail, STATUS_OK, 1},
-        {"16-character file name", std::string(16, 'f') + tail, STATUS_MALFORMED_DATA, 0},
-        {"8-character label", "a.kv6 LLLLLLLL 0 N xxxx h 0 xxxx 1 2 3 T", STATUS_MALFORMED_DATA, 0},
-        {"4-character kind", "a.kv6 L 0 NYCX xxxx h 0 xxxx 1 2 3 T", STATUS_MALFORMED_DATA, 0},
-        {"number not a number", "a.kv6 L 1x N xxxx h 0 xxxx 1 2 3 T", STATUS_MALFORMED_DATA, 0},
-        {"a lone sign", "a.kv6 L - N xxxx h 0 xxxx 1 2 3 T", STATUS_MALFORMED_DATA, 0},
-        {"number past i32", "a.kv6 L 2147483648 N xxxx h 0 xxxx 1 2 3 T", STATUS_MALFORMED_DATA, 0},
-        {"smallest i32", "a.kv6 L -2147483648 N xxxx h 0 xxxx 1 2 3 T", STATUS_OK, 1},
-        {"no title", "a.kv6 L 0 N xxxx h 0 xxxx 1 2 3   \r", STATUS_MALFORMED_DATA, 0},
-        {"too few fields", "a.kv6 L 0 N", STATUS_MALFORMED_DATA, 0},
-        {"63-character title", "a" + tail.substr(0, tail.size() - 5) + std::string(63, 't'), STATUS_OK, 1},
-        {"64-character title", "a" + tail.substr(0, tail.size() - 5) + std::string(64, 't'), STATUS_MALFORMED_DATA, 0},
+        {"empty", "", 0, false},
+        {"tabs and a last line without LF", "a.kv6\tL\t0\tN\txxxx\th\t0\txxxx\t1\t2\t3\tT  ", 1, false},
+        {"0x1A after blanks is a blank line", "  \x1a junk\n" + std::string("a.kv6") + tail, 1, false},
+        {"15-character file name", std::string(15, 'f') + tail, 1, false},
+        {"16-character file name", std::string(16, 'f') + tail, 0, true},
+        {"8-character label", "a.kv6 LLLLLLLL 0 N xxxx h 0 xxxx 1 2 3 T", 0, true},
+        {"4-character kind", "a.kv6 L 0 NYCX xxxx h 0 xxxx 1 2 3 T", 0, true},
+        {"number not a number", "a.kv6 L 1x N xxxx h 0 xxxx 1 2 3 T", 0, true},
+        {"a lone sign", "a.kv6 L - N xxxx h 0 xxxx 1 2 3 T", 0, true},
+        {"number past i32", "a.kv6 L 2147483648 N xxxx h 0 xxxx 1 2 3 T", 0, true},
+        {"smallest i32", "a.kv6 L -2147483648 N xxxx h 0 xxxx 1 2 3 T", 1, false},
+        {"no title", "a.kv6 L 0 N xxxx h 0 xxxx 1 2 3   \r", 0, true},
+        {"too few fields", "a.kv6 L 0 N", 0, true},
+        {"63-character title", "a" + tail.substr(0, tail.size() - 5) + std::string(63, 't'), 1, false},
+        {"64-character title", "a" + tail.substr(0, tail.size() - 5) + std::string(64, 't'), 0, true},
+        {"a byte-order mark", "\xEF\xBB\xBF" "a.kv6" + tail, 1, false},
     };
     for (const Case &c : cases) {
         LevelsTxt list;
-        EXPECT_EQ(parse(c.text, &list), c.expected) << c.what;
+        EXPECT_EQ(parse(c.text, &list), STATUS_OK) << c.what;
         EXPECT_EQ(list.count, c.count) << c.what;
+        ASSERT_EQ(list.bad_line_count, c.bad ? 1u : 0u) << c.what;
+        if (c.bad) {
+            EXPECT_EQ(list.bad_lines[0], 1u) << c.what;
+        }
     }
+
+    // Bad lines among good ones: each is numbered (blank lines count) and
+    // the entries around them are kept in order.
+    LevelsTxt list;
+    std::string text = "\xEF\xBB\xBF" + levels_txt_write({GATE}) + "\ngarbage\n" + "b.kv6" + tail + "\n\x01\x02\n" +
+                       "c.kv6" + tail + "\n";
+    ASSERT_EQ(parse(text, &list), STATUS_OK);
+    ASSERT_EQ(list.count, 3u);
+    EXPECT_STREQ(list.entries[0].file, "l1.kv6");
+    EXPECT_STREQ(list.entries[1].file, "b.kv6");
+    EXPECT_STREQ(list.entries[2].file, "c.kv6");
+    ASSERT_EQ(list.bad_line_count, 2u);
+    EXPECT_EQ(list.bad_lines[0], 3u);
+    EXPECT_EQ(list.bad_lines[1], 5u);
 }
 
 TEST_F(LevelsTxtFixture, TitleKeepsInnerBlanks)

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "render_level_fixture.h"
+#include "support/capture.h"
 
 struct SceneFixture : GlWindowFixture {
     TestFiles files;
@@ -138,6 +139,19 @@ TEST_F(SceneFixture, HazeFileElseTheSkysBottomRowsGiveTheFogColour)
     f32 rgb[3] = {9, 9, 9};
     EXPECT_EQ(scene_read_haze(&scene, &vfs, "abc", rgb), 0);
     EXPECT_EQ(rgb[0], 9.0f);
+}
+
+// A sky that LEVELS.TXT names but the installation lacks is said once; the
+// level still loads, without a sky.
+TEST_F(SceneFixture, AMissingSkyIsSaid)
+{
+    LevelsTxtEntry e = entry_of("N", 0, 0, "nosky", "abc");
+    std::string err = capture_stderr([&] { ASSERT_EQ(load(one_wall(), &e), STATUS_OK); });
+    const std::string said = "[warn] t.kv6: sky nosky not found: the level has no sky\n";
+    size_t at = err.find(said);
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(said, at + 1), std::string::npos) << err;
+    EXPECT_EQ(err.find("nosky"), err.rfind("nosky")) << err;
 }
 
 TEST_F(SceneFixture, MovableRulesAndAppendedModels)
