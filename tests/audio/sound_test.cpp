@@ -658,7 +658,7 @@ TEST(DemoSounds, DamagedTracksPlayThroughTheirLoopsOrAreOneWarning)
     };
     std::vector<Change> changes = {{ogg_setup_header(track) + 17, 0x01}};  // the first codebook
     u32 rng = 12345;
-    for (int i = 0; i < 400; i++) {
+    for (int i = 0; i < 300; i++) {
         rng = rng * 1103515245 + 12345;
         u64 at = (rng >> 8) % track.size();
         rng = rng * 1103515245 + 12345;

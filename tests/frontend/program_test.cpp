@@ -263,6 +263,26 @@ TEST(Program, LevelsTxtLinesThatAreNoEntryAreToldAndSkipped)
     }
 }
 
+// An intro whose frames are damaged past its header stops with one warning
+// that names the file and the fault.
+TEST(Program, ADamagedIntroIsNamedWithItsFault)
+{
+    namespace fs = std::filesystem;
+    TempDir home, copy, out;
+    fs::copy(VM_DEMO_DIR, copy.path, fs::copy_options::recursive);
+    std::string video = read_file(copy.file("VIDEOS/STORY.SMK"));
+    ASSERT_GT(video.size(), 60000u);
+    for (size_t i = 30000; i < video.size(); i++) video[i] = '\xFF';
+    write_file(copy.file("VIDEOS/STORY.SMK"), video);
+    ProgramResult r = run_velmorane({"--data", copy.path, "--size", "320x240", "--screenshot", out.file("shot.png")},
+                                    home.path, {"SDL_AUDIO_DRIVER=dummy"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string said = "[warn] VIDEOS/STORY.SMK: malformed data\n";
+    size_t at = r.err.find(said);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("STORY.SMK", at + said.size()), std::string::npos) << r.err;
+}
+
 TEST(Program, TheIntroVideoComesBeforeTheTitle)
 {
     TempDir home, out;
