@@ -1,8 +1,8 @@
 // The demo installation as one world: read with the game's own readers,
 // every level it lists is reached on foot from a new game's first level
-// through the doors into other levels (and the stage jump once the stage's
-// end is reachable), every door leads to a listed level and an arrival
-// point it has, and no level object is a sigil barrier by accident.
+// through the doors into other levels, every door leads to a listed level
+// and an arrival point it has, and no level object is a sigil barrier by
+// accident.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,9 +21,6 @@
 namespace {
 
 constexpr i32 STRU_DOOR_TARGET = 100;
-constexpr i32 STRU_LOCKED = 103;
-constexpr i32 STRU_ITEM_AT = 105;
-constexpr i32 STRU_ITEM_HELD = 116;
 
 struct Door {
     std::string level;
@@ -34,10 +31,6 @@ struct Door {
 struct DemoLevel {
     std::vector<Door> doors;
     u32 arrivals = 0;
-    u32 stage_pieces = 0;  // items of the stage's piece base lying or held here
-    u32 door_panels = 0;
-    bool locked_object = false;
-    bool stage_pad = false;
     std::vector<std::string> sigil_objects;
 };
 
@@ -54,16 +47,6 @@ std::string level_file(const char *name)
 {
     std::string n = lower(name);
     return n.size() >= 4 && n.compare(n.size() - 4, 4, ".kv6") == 0 ? n : n + ".kv6";
-}
-
-void count_pieces(const ObjectLogic &logic, DemoLevel *out)
-{
-    for (u32 r = 0; r < logic.stru_count; r++) {
-        const LogicRecord *rec = &logic.stru[r];
-        if ((rec->id == STRU_ITEM_AT && kv6_rawd_int(rec, 0) == ITEM_BASE_STAGE1_PIECE) ||
-            (rec->id == STRU_ITEM_HELD && kv6_rawd_int(rec, 1) == ITEM_BASE_STAGE1_PIECE))
-            out->stage_pieces++;
-    }
 }
 
 struct DemoWorld : ::testing::Test {
@@ -106,10 +89,6 @@ struct DemoWorld : ::testing::Test {
             std::string model = m < level.model_name_count && level.model_names[m] ? level.model_names[m] : "";
             u8 letter;
             if (special_sigil_name(model.c_str(), &letter)) out.sigil_objects.push_back(model);
-            if (ascii_ncasecmp(model.c_str(), "1doorpan", 8) == 0) out.door_panels++;
-            StageState stage{1, 0, 1};
-            StageEndInfo on{model.c_str(), 0, "", 5};
-            if (special_stage_end_reached(&stage, &on)) out.stage_pad = true;
             ObjectLogic logic;
             ASSERT_EQ(kv6_parse_logic(&level.objects[i].raw, &arena, &logic), STATUS_OK) << file << " object " << i;
             const LogicRecord *door = kv6_find_stru(&logic, STRU_DOOR_TARGET);
@@ -119,13 +98,6 @@ struct DemoWorld : ::testing::Test {
                 memcpy(&arrival, door->data + 14, 4);
                 out.doors.push_back({level_file(name.c_str()), arrival});
             }
-            if (kv6_find_stru(&logic, STRU_LOCKED)) out.locked_object = true;
-            count_pieces(logic, &out);
-        }
-        for (u32 i = 0; i < level.flat_count; i++) {
-            ObjectLogic logic;
-            ASSERT_EQ(kv6_parse_logic(&level.flats[i].raw, &arena, &logic), STATUS_OK) << file << " flat " << i;
-            count_pieces(logic, &out);  // a monster's loot
         }
     }
 
@@ -137,16 +109,9 @@ struct DemoWorld : ::testing::Test {
                 return lower(list.entries[i].file);
         return "l1.kv6";
     }
-    std::string first_of_stage(u32 stage) const
-    {
-        for (u32 i = 0; i < list.count; i++)
-            if (list.entries[i].kind[0] == 'N' && levels_txt_music_section(&list.entries[i]) == stage)
-                return lower(list.entries[i].file);
-        return "";
-    }
 };
 
-TEST_F(DemoWorld, EveryLevelIsReachedFromTheFirstAndTheFirstStageEnds)
+TEST_F(DemoWorld, EveryLevelIsReachedOnFootFromTheFirst)
 {
     // Walking: doors into other levels, followed from the first level.
     std::set<std::string> reached;
@@ -162,29 +127,6 @@ TEST_F(DemoWorld, EveryLevelIsReachedFromTheFirstAndTheFirstStageEnds)
             todo.push_back(d.level);
         }
     }
-    // The stage's end: a pad to stand on and five door panels in one
-    // level, a counter the pieces go into, five pieces, all found on foot.
-    // The counter's level has no panels: once it is full, standing in a
-    // level whose panels are all shut would end the game.
-    std::string ending;
-    u32 pieces = 0;
-    bool counter = false;
-    for (const std::string &l : reached) {
-        const DemoLevel &d = levels[l];
-        pieces += d.stage_pieces;
-        if (d.locked_object) {
-            counter = true;
-            EXPECT_EQ(d.door_panels, 0u) << l;
-        }
-        if (d.stage_pad && d.door_panels >= 5) ending = l;
-    }
-    ASSERT_FALSE(ending.empty()) << "no level ends the first stage";
-    EXPECT_TRUE(counter) << "no counter takes the pieces";
-    EXPECT_GE(pieces, 5u) << "the counter needs five pieces";
-    // The stage jump leads on to the next stage's first level.
-    std::string next = first_of_stage(2);
-    ASSERT_FALSE(next.empty());
-    reached.insert(next);
     for (u32 i = 0; i < list.count; i++) EXPECT_TRUE(reached.count(lower(list.entries[i].file))) << list.entries[i].file;
     for (const auto &[name, level] : levels)
         EXPECT_TRUE(level.sigil_objects.empty()) << name << ": " << level.sigil_objects[0] << " is a sigil barrier";

@@ -15,10 +15,6 @@ static const std::vector<DemoLevelLine> DEMO_LEVELS = {
     {"l1pit.kv6", "PIT", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Fire Pit"},
     {"l1vault.kv6", "VAULT", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Vault"},
     {"l1beam.kv6", "BEAM", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Beam Hall"},
-    {"l1anchor.kv6", "ANCHOR", 0, "N", "xxxx", "none", 1200, "xxxx", {0, 256, 0}, "The Anchor Room"},
-    // Stage 2 (a '3' in the name): where the stage jump from the anchor
-    // room leads.
-    {"l3hall.kv6", "HALL", 0, "N", "xxxx", "none", 1500, "xxxx", {0, 256, 0}, "The Upper Hall"},
 };
 
 void demo_write_levels(DemoOutput *out)

@@ -626,11 +626,9 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
                held_item(10000, 28), held_item(10000, 29)}},
              {"door.3d", {256, 0, 504}, 0, level_door("l1beam", 0)},
              {"door.3d", {504, 0, 256}, 512, level_door("l1store", 0)},
-             // On to the door panels and the pad that end the stage.
-             {"door.3d", {8, 0, 400}, 512, level_door("l1anchor", 0)},
          },
          {{{256, -140, 10}}},
-         {{256, -140, 440}, {440, -140, 256}, {70, -140, 400}},
+         {{256, -140, 440}, {440, -140, 256}},
          false,
          0,
          {{256, -100, 80}},
@@ -671,54 +669,6 @@ static const std::vector<DemoWorldLevel> &demo_world_levels()
          true,
          -48,
          {},
-         {},
-         {}},
-        {"l1anchor.kv6",
-         "l1aroom.3d",
-         {
-             // Where the first stage ends: five rooms in a row, each
-             // entered through a door panel that stays open, then the pad.
-             // Once the vault's counter holds its five shards and the five
-             // panels stand open, stepping onto the pad jumps to the next
-             // stage. The pad lies behind the panels, so no one stands on
-             // it with every panel shut (which would end the game).
-             {0, 0, 512, 256, 0, 256, "WALL", "FLOOR", "CEIL", {{'N', 256}}},
-             {0, 256, 512, 416, 0, 256, "WALL", "FLOOR", "CEIL", {{'S', 256}, {'N', 256}}},
-             {0, 416, 512, 576, 0, 256, "WALL", "FLOOR", "CEIL", {{'S', 256}, {'N', 256}}},
-             {0, 576, 512, 736, 0, 256, "WALL", "FLOOR", "CEIL", {{'S', 256}, {'N', 256}}},
-             {0, 736, 512, 896, 0, 256, "WALL", "FLOOR", "CEIL", {{'S', 256}, {'N', 256}}},
-             {0, 896, 512, 1280, 0, 256, "WALL", "FLOOR", "CEIL", {{'S', 256}}},
-         },
-         {
-             {"door.3d", {256, 0, 8}, 0, level_door("l1vault", 2)},
-             {"1doorpan.3d", {256, 0, 256}, 0, one_way_door()},
-             {"1doorpan.3d", {256, 0, 416}, 0, one_way_door()},
-             {"1doorpan.3d", {256, 0, 576}, 0, one_way_door()},
-             {"1doorpan.3d", {256, 0, 736}, 0, one_way_door()},
-             {"1doorpan.3d", {256, 0, 896}, 0, one_way_door()},
-             // Its touch controller makes it a thing the feet stand on.
-             {"1zoompad.3d", {256, 0, 1100}, 0, {{"CTRL", OP_TOUCH, {}, 0}}},
-         },
-         {{{256, -140, 1272}}},
-         {{256, -100, 80}},
-         false,
-         0,
-         {{256, -100, 80}},
-         {},
-         {}},
-        {"l3hall.kv6",
-         "l3hroom.3d",
-         {
-             // The first level of the second stage, where the stage jump
-             // from the anchor room leads.
-             {0, 0, 768, 768, 0, 320, "WALL", "FLOOR", "CEIL", {}},
-         },
-         {},
-         {{{384, -160, 760}}},
-         {},
-         false,
-         0,
-         {{384, -100, 120}},
          {},
          {}},
     };
@@ -797,8 +747,6 @@ static const DemoPiece DEMO_PIECES[] = {
     {"plinth.3d", {32, 12, 32}, "LIFT"},  // a sigil stone lying on the floor
     {"counter.3d", {128, 96, 32}, "1CNT01"},
     {"l8tbeam.3d", {48, 256, 48}, "TBEAM"},
-    {"1doorpan.3d", {DOORWAY_WIDTH, DOORWAY_HEIGHT, 16}, "DOOR"},  // the name makes it a door panel
-    {"1zoompad.3d", {128, 8, 128}, "LIFT"},  // the name makes it the stage's end
 };
 
 // A wedge rising along +z from the floor to `rise` over `length`.
