@@ -1,7 +1,9 @@
 // LZSS expansion speed on text (the project's own documentation, as the
-// game's scripts and tables are text) and on machine code (this program's
-// own executable), each compressed by the demo's compressor, and on a few
-// MB of mixed data. The figure that matters is the output rate, reported as
+// game's scripts and tables are text) and on machine code (the file that
+// $VM_BENCH_CODE names: bench/report.py extracts a system program's code
+// section for it; this program's own executable would be mostly debug
+// information), each compressed by the demo's compressor, and on a few MB
+// of mixed data. The figure that matters is the output rate, reported as
 // bytes per second. The text and code samples, raw and compressed, are
 // written to $VM_BENCH_DIR (else /tmp) so bench/report.py can time another
 // decoder on the very same bytes.
@@ -63,11 +65,13 @@ static std::vector<u8> text_sample()
     return out;
 }
 
+// Empty (the code benchmarks skipped) when $VM_BENCH_CODE names nothing.
 static std::vector<u8> code_sample()
 {
-    std::vector<u8> exe = read_bytes("/proc/self/exe");
-    if (exe.size() > SAMPLE_SIZE) exe.resize(SAMPLE_SIZE);
-    return exe;
+    const char *path = getenv("VM_BENCH_CODE");
+    std::vector<u8> code = path && *path ? read_bytes(path) : std::vector<u8>();
+    if (code.size() > SAMPLE_SIZE) code.resize(SAMPLE_SIZE);
+    return code;
 }
 
 static std::vector<u8> mixed_sample()
@@ -157,6 +161,10 @@ BENCHMARK(BM_LzssMixed)->Unit(benchmark::kMillisecond);
 static void BM_LzssKnownSize(benchmark::State &state)
 {
     std::vector<u8> data = state.range(0) ? code_sample() : text_sample();
+    if (data.empty()) {
+        state.SkipWithError("no sample");
+        return;
+    }
     std::vector<u8> packed = lzss_compress(data);
     std::vector<u8> out(data.size() + 8 * LZSS_MAX_MATCH + 8);
     for (auto _ : state) benchmark::DoNotOptimize(lzss_expand(packed.data(), packed.size(), out.data(), out.size()));

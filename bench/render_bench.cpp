@@ -2,8 +2,10 @@
 // one whose mesh has the most vertices): loading it into the scene (file,
 // mesh and renderer objects, with the programs built once beforehand), and
 // a whole frame at 1280x960 as the game shows it (the view, the overlay
-// pass and the swap) beside a frame that only clears and swaps; and the
-// same level lit by 64 lights beside 8. Every frame ends with a one-pixel
+// pass and the swap) beside a frame that only clears and swaps and beside a
+// floor that draws the same views with a shader of this program's own that
+// only samples the textures; the play frame with the HUD over the view;
+// and the same level lit by 64 lights beside 8. Every frame ends with a one-pixel
 // read so the time covers the GL work, not only its queueing; the ratios to
 // the references close the report. Needs a display with OpenGL 3.3
 // (llvmpipe under Xvfb is fine).
@@ -17,11 +19,13 @@
 #include <vector>
 
 #include "core/arena.h"
+#include "frontend/hud.h"
 #include "gamedata/levels_txt.h"
 #include "ratio_reporter.h"
 #include "render/gl.h"
 #include "render/overlay.h"
 #include "render/scene.h"
+#include "render/shaders.h"
 
 #ifndef VM_DEMO_DIR
 #error "VM_DEMO_DIR names the demo installation"
@@ -39,6 +43,7 @@ struct BenchGl {
     LevelsTxt list;
     const LevelsTxtEntry *largest;
     RenderPrograms programs;
+    RenderPrograms floor_programs;  // the views with textures only
     Overlay *overlay;
     bool ok;
 };
@@ -73,6 +78,26 @@ static bool bench_setup()
     if (!b.context || !gl_load_functions(lookup, &missing)) return false;
     SDL_GL_SetSwapInterval(0);
     if (!render_programs_build(&b.programs) || overlay_create(&b.overlay) != STATUS_OK) return false;
+    // The floor: the game's vertex shaders (and sky) with a fragment shader
+    // that only samples the texture (or takes the colour) and drops the
+    // see-through texels, as the lit one does; no light, distance or fog.
+    static const char *const FLOOR_FRAGMENT =
+        "#version 330 core\n"
+        "in vec2 v_uv;\n"
+        "uniform sampler2D u_tex;\n"
+        "uniform int u_textured;\n"
+        "uniform vec4 u_color;\n"
+        "out vec4 frag_color;\n"
+        "void main()\n"
+        "{\n"
+        "    vec4 c = u_textured != 0 ? texture(u_tex, v_uv) : u_color;\n"
+        "    if (c.a < 0.5) discard;\n"
+        "    frag_color = vec4(c.rgb, 1.0);\n"
+        "}\n";
+    if (!gl_build_render_program(&b.floor_programs.main, GL_MAIN_VERTEX_SHADER, FLOOR_FRAGMENT) ||
+        !gl_build_render_program(&b.floor_programs.sprite, GL_SPRITE_VERTEX_SHADER, FLOOR_FRAGMENT) ||
+        !gl_build_sky_program(&b.floor_programs.sky))
+        return false;
     vfs_init(&b.vfs);
     if (vfs_mount_dir(&b.vfs, VM_DEMO_DIR) != STATUS_OK || res_manager_create(&b.vfs, &b.res) != STATUS_OK)
         return false;
@@ -102,11 +127,12 @@ static bool bench_setup()
 
 // The largest demo level loaded with the default settings; false (the
 // benchmark skipped) when it does not load.
-static bool load_largest(benchmark::State &state, RenderSettings *settings, LevelScene *scene)
+static bool load_largest(benchmark::State &state, RenderSettings *settings, LevelScene *scene,
+                         const RenderPrograms *programs = &g_bench.programs)
 {
     BenchGl &b = g_bench;
     render_settings_default(settings);
-    scene->programs = &b.programs;
+    scene->programs = programs;
     if (scene_load_level(scene, b.res, &b.vfs, b.largest->file, b.largest, 0, settings, nullptr, 0) != STATUS_OK) {
         state.SkipWithError("level did not load");
         return false;
@@ -202,6 +228,47 @@ static void BM_Frame(benchmark::State &state)
     scene_unload(&scene);
 }
 
+// The same views drawn with the floor's programs: what the lit view costs
+// above sampling its textures.
+static void BM_FrameFloor(benchmark::State &state)
+{
+    RenderSettings settings;
+    LevelScene scene{};
+    if (!load_largest(state, &settings, &scene, &g_bench.floor_programs)) return;
+    run_frames(state, &scene, &settings);
+    scene_unload(&scene);
+}
+
+// The play frame as the loop draws it while only the view changes: the HUD
+// of the demo installation on the canvas, a stand-in for the face, (settled, so the view leaves the
+// rows it covers opaquely unshaded), the view, the overlay blended over it.
+static void BM_FrameHud(benchmark::State &state)
+{
+    BenchGl &b = g_bench;
+    RenderSettings settings;
+    LevelScene scene{};
+    if (!load_largest(state, &settings, &scene)) return;
+    Hud hud{};
+    hud_load(&hud, b.res);
+    if (!hud.panel) {
+        state.SkipWithError("the demo installation has no HUD panel");
+        scene_unload(&scene);
+        return;
+    }
+    overlay_clear(b.overlay);
+    // The face well filled opaquely, as the character's face fills it in
+    // play (the bench has no character to dress).
+    overlay_fill_rect(b.overlay, 0, HUD_TOP, 149, OVERLAY_HEIGHT - HUD_TOP, 0x402818FFu);
+    hud_draw(&hud, b.overlay, nullptr, 0);
+    overlay_settle(b.overlay);
+    scene.renderer->covered_rows = overlay_covered_rows(b.overlay, BENCH_W, BENCH_H);
+    state.counters["covered_rows"] = scene.renderer->covered_rows;
+    run_frames(state, &scene, &settings);
+    overlay_clear(b.overlay);
+    overlay_settle(b.overlay);
+    scene_unload(&scene);
+}
+
 // The largest level again with n lights of the demo's kind spread over it,
 // its renderer made anew for them.
 static void BM_FrameLights(benchmark::State &state)
@@ -292,6 +359,8 @@ BENCHMARK(BM_Frame)
     ->Iterations(BENCH_FRAMES)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameFloor)->Iterations(BENCH_FRAMES)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameHud)->Iterations(BENCH_FRAMES)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameLights)
     ->Arg(8)
     ->Arg(64)
@@ -309,6 +378,10 @@ int main(int argc, char **argv)
     }
     RatioReporter reporter({{"BM_Frame/classic:0", "BM_ClearSwap"},
                             {"BM_Frame/classic:1", "BM_ClearSwap"},
+                            {"BM_FrameFloor", "BM_ClearSwap"},
+                            {"BM_FrameHud", "BM_ClearSwap"},
+                            {"BM_Frame/classic:0", "BM_FrameFloor"},
+                            {"BM_FrameHud", "BM_FrameFloor"},
                             {"BM_FrameLights/lights:64", "BM_FrameLights/lights:8"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

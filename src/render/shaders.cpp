@@ -302,12 +302,12 @@ static void shader_fill_locations(GLuint program, void *record, const ShaderUnif
     }
 }
 
-int gl_build_render_program(RenderProgram *program, const char *vertex_source)
+int gl_build_render_program(RenderProgram *program, const char *vertex_source, const char *fragment_source)
 {
     const size_t count = sizeof RENDER_PROGRAM_UNIFORMS / sizeof RENDER_PROGRAM_UNIFORMS[0];
     program->program = 0;
     shader_fill_locations(0, program, RENDER_PROGRAM_UNIFORMS, count);
-    GLuint name = gl_link_program(vertex_source, GL_MAIN_FRAGMENT_SHADER);
+    GLuint name = gl_link_program(vertex_source, fragment_source);
     if (!name) return 0;
     program->program = name;
     shader_fill_locations(name, program, RENDER_PROGRAM_UNIFORMS, count);

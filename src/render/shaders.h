@@ -64,11 +64,13 @@ GLuint gl_compile_shader(GLenum type, const char *source);
 // A linked program of the two sources, or 0 after logging why.
 GLuint gl_link_program(const char *vertex_source, const char *fragment_source);
 
-// Links the vertex source with the main fragment shader, fills the uniform
-// locations and binds the "Lights" block to GL_LIGHTS_BINDING when the
-// program has it. Returns 1, or 0 with *program cleared (name 0, every
-// location -1).
-int gl_build_render_program(RenderProgram *program, const char *vertex_source);
+extern const char *const GL_MAIN_FRAGMENT_SHADER;
+// Links the vertex source with the main fragment shader (or another with
+// the same inputs), fills the uniform locations and binds the "Lights"
+// block to GL_LIGHTS_BINDING when the program has it. Returns 1, or 0 with
+// *program cleared (name 0, every location -1).
+int gl_build_render_program(RenderProgram *program, const char *vertex_source,
+                            const char *fragment_source = GL_MAIN_FRAGMENT_SHADER);
 
 // Links the sky program and fills its locations. Returns 1, or 0 with
 // *program cleared.
