@@ -2,6 +2,8 @@
 // reader, both walking one key table.
 #include "saves/kvs_local.h"
 
+#include "core/log.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -405,10 +407,18 @@ u32 kvs_clamp_player(SaveState *s)
 {
     u32 changed = kvs_clamp_table(&SAVE_TABLE, s) + kvs_clamp_table(&PLAYER_TABLE, s);
     Character *c = &s->character;
+    if (s->level_number < 1 || s->level_number > SAVE_LEVEL_NUMBER_MAX) {
+        u32 made = s->level_number < 1 ? 1 : SAVE_LEVEL_NUMBER_MAX;
+        log_message(LOG_WARN, "import: [save] level_number %u is beyond what a save holds: made %u", s->level_number,
+                    made);
+        s->level_number = made;
+        changed++;
+    }
     if (s->race < 0 || (u32)s->race >= SAVE_RACES) {
         s->race = 1;
         changed++;
     }
+    for (f32 &v : c->anchor) changed += kvs_clamp_float("player", "anchor", &v);
     if (c->known_spells >> GX_SPELLS) {
         c->known_spells &= (1u << GX_SPELLS) - 1;
         changed++;

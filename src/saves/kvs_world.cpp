@@ -2,6 +2,8 @@
 // [sigils] and [automap], each writer beside its reader.
 #include "saves/kvs_local.h"
 
+#include "core/log.h"
+
 #include <cstring>
 
 static const char *const THING_KINDS[] = {"object", "flat", "light"};
@@ -495,9 +497,39 @@ void kvs_write_world(KvsWriteContext *w)
     }
 }
 
+// A monster of no known kind could never be made again: it is left out,
+// and what it held lies where it stood, as the world drops it on restoring.
+static u32 drop_unknown_monsters(SaveState *s)
+{
+    u32 kept = 0, dropped = 0;
+    for (u32 i = 0; i < s->monster_count; i++) {
+        const KeptMonster *m = &s->monsters[i];
+        i32 to = -1;
+        if (m->kind < SAVE_CREATURE_KINDS) to = (i32)kept++;
+        else dropped++;
+        for (u32 k = 0; k < s->item_count; k++) {
+            SaveItem *it = &s->items[k];
+            if (it->where != SAVE_WHERE_MONSTER || it->where_value != i) continue;
+            // Marked past every index, so that a later monster's move cannot take it for its own.
+            if (to < 0) {
+                it->where = SAVE_WHERE_FLOOR;
+                it->pos[0] = m->x, it->pos[1] = m->y, it->pos[2] = m->z;
+            } else {
+                it->where_value = (u32)to | 0x80000000u;
+            }
+        }
+        if (to >= 0 && (u32)to != i) s->monsters[to] = *m;
+    }
+    for (u32 k = 0; k < s->item_count; k++)
+        if (s->items[k].where == SAVE_WHERE_MONSTER) s->items[k].where_value &= 0x7FFFFFFFu;
+    if (dropped) log_message(LOG_WARN, "import: %u monsters of no known kind are left out", dropped);
+    s->monster_count = kept;
+    return dropped;
+}
+
 u32 kvs_clamp_world(SaveState *s)
 {
-    u32 changed = 0;
+    u32 changed = drop_unknown_monsters(s);
     for (u32 i = 0; i < s->item_count; i++) {
         SaveItem *item = &s->items[i];
         changed += kvs_clamp_table(&ITEM_TABLE, item);

@@ -239,12 +239,14 @@ TEST(OldsaveImport, ExtremeValuesAreBroughtIntoRangeAndSave)
       "effects": [{"spell": "Fireball", "icon": 200}],
       "items": [{"id": 80001, "holder": 50000, "base": 3, "quantity": 5000000},
                 {"id": 80002, "holder": 50000, "base": 3, "quantity": -5},
-                {"id": 80003, "holder": 1, "base": 3, "material": 9, "position": [2147483647, 0, 0]}]})");
+                {"id": 80003, "holder": 1, "base": 3, "material": 9, "position": [2147483647, 0, 0]},
+                {"id": 80004, "holder": 90001, "base": 3}],
+      "creatures": [{"id": 90001, "kind": 99, "position": [640, 0, 320]}, {"id": 90002, "kind": 2}]})");
     Arena arena;
     arena_init(&arena, 0);
     static SaveState s;
     ASSERT_EQ(import(save, &arena, &s), STATUS_OK);
-    s.level_number = 1;
+    EXPECT_GE(s.level_number, 1u) << "a stage a save can hold";
     EXPECT_STREQ(s.player_name, "Line feed");
     EXPECT_EQ(s.character.level, 100);
     EXPECT_EQ(s.character.attributes[0], 1000);
@@ -260,6 +262,11 @@ TEST(OldsaveImport, ExtremeValuesAreBroughtIntoRangeAndSave)
     EXPECT_EQ(item(80001).desc.quantity, 1000000);
     EXPECT_EQ(item(80002).desc.quantity, 1000000);  // the count without the top bit
     EXPECT_LE(item(80003).pos[0], 1e9f);
+    // A creature of no known kind is left out; what it held lies where it stood.
+    ASSERT_EQ(s.monster_count, 1u);
+    EXPECT_EQ(s.monsters[0].kind, 2u);
+    EXPECT_EQ(item(80004).where, SAVE_WHERE_FLOOR);
+    EXPECT_FLOAT_EQ(item(80004).pos[0], 640);
     char *text = nullptr;
     u64 length = 0;
     ASSERT_EQ(savegame_write(&s, nullptr, &text, &length), STATUS_OK);
