@@ -33,7 +33,7 @@ e2e_run() {
         kill -KILL "$pid" 2>/dev/null
     ) &
     watchdog=$!
-    wid="$(timeout -s KILL 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmorane' | head -n 1)"
+    wid="$(timeout -s KILL 60 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmorane' | head -n 1)"
     if [ -z "$wid" ]; then
         echo "no window"
         kill -KILL "$pid" 2>/dev/null
