@@ -11,6 +11,7 @@
 
 #include "demo_fixture.h"
 #include "gamedata/gx_messages.h"
+#include "gamedata/model3d.h"
 #include "../world/monster_fixture.h"
 #include "saves/classdef.h"
 
@@ -215,4 +216,33 @@ TEST(DemoGameExe, EveryShownMessageHasWordsOfItsOwn)
         const char *text = gx_message(&demo.messages, n);
         EXPECT_FALSE(sscanf(text, "Message %u%c", &number, &end) == 2 && end == '.') << n << ": " << text;
     }
+}
+
+// Every item's model, as the program names it from the item tables (a sigil
+// stone by its letter), is drawn at one scale in the inventory's list.
+TEST(DemoGameExe, EveryItemModelIsAtTheListsScale)
+{
+    DemoGame demo;
+    ASSERT_NO_FATAL_FAILURE(demo.load());
+    ASSERT_EQ(gx_read_weapon_models(&demo.exe, &demo.tables), STATUS_OK);
+    struct Named {
+        u32 type;
+        i32 value;
+    };
+    std::vector<Named> items;
+    for (u32 t = 0; t < GX_ITEM_TYPES; t++) items.push_back({t, 0});
+    for (i32 v = 9001; v <= 9052; v++) items.push_back({ITEM_BASE_SIGIL, v});
+    char dagger_name[GX_NAME_SLOT];
+    const Model *dagger = res_get_model(demo.res, gx_item_model_name(&demo.tables, 0, 0, dagger_name));
+    ASSERT_NE(dagger, nullptr);
+    u32 models = 0;
+    for (const Named &item : items) {
+        char name[GX_NAME_SLOT];
+        if (!gx_item_model_name(&demo.tables, item.type, item.value, name)[0]) continue;
+        const Model *model = res_get_model(demo.res, name);
+        ASSERT_NE(model, nullptr) << name;
+        EXPECT_EQ(model->scale, dagger->scale) << name << " of item type " << item.type << " value " << item.value;
+        models++;
+    }
+    EXPECT_GT(models, 60u);
 }

@@ -232,10 +232,13 @@ std::vector<DemoArchiveFile> demo_inventory_entries()
     std::vector<std::string> models = demo_item_models();
     for (u32 i = 0; i < models.size(); i++)
         files.push_back({"3D.KVA", models[i], 0, model3d_write(item_model(i)), false});
-    // The sigil stones of the 26 letters.
-    for (char letter = 'a'; letter <= 'z'; letter++)
-        files.push_back({"3D.KVA", std::string("sigil") + letter + ".3d", 0,
-                         model3d_write(demo_box_model(32, 12, 32, "LIFT")), false});
+    // The sigil stones of the 26 letters, at the scale of the other items so
+    // the inventory's list shows them whole.
+    for (char letter = 'a'; letter <= 'z'; letter++) {
+        DemoModel sigil = demo_box_model(32, 12, 32, "LIFT");
+        sigil.scale = ITEM_MODEL_SCALE;
+        files.push_back({"3D.KVA", std::string("sigil") + letter + ".3d", 0, model3d_write(sigil), false});
+    }
     files.push_back({"TXT.KVA", "BKDM001.TXT", 0,
                      text_bytes("The Keeper's Ledger. Seven lanterns were lit on the shore, and six came back. "
                                 "Whoever reads this: the seventh still burns below the gate."),
