@@ -32,7 +32,7 @@ TEST(ClassRules, Defaults)
     EXPECT_EQ(c.name[0], 0);
 }
 
-// Prices worked out by hand from the rules' formulas.
+// Prices worked out by hand from the class editor's price formulas.
 TEST(ClassRules, AttributeAndHealthPricesAndRefunds)
 {
     struct Case {

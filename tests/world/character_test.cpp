@@ -401,7 +401,7 @@ TEST(LevelUp, PracticeRaisesSkillsOnTheSlowTick)
 }
 
 // A spell costs and trains one skill, its school's: the demo's table of
-// school skills agrees with the rules' school-to-skill table, so what the
+// school skills agrees with school_skill's table, so what the
 // spell book prices is what a cast practises.
 TEST(Character, TheDemosSpellsCostAndTrainTheirSchoolsSkill)
 {
