@@ -55,7 +55,8 @@ static constexpr u32 BAR_COLOUR = 0xFF0000FFu;
 static constexpr u32 CHOSEN_OUTLINE = 0xC89B3CFFu;
 static constexpr u32 WAITING_OUTLINE = 0xA40000FFu;
 
-// Message numbers of the page.
+// The "press a key" prompt, centred across the top of the page.
+static constexpr i32 PROMPT_CX = 320, PROMPT_Y = 5;
 
 static void post(const PanelContext *ctx, u32 message)
 {
@@ -295,5 +296,5 @@ void panel_controls_draw(const PanelState *p, const PanelContext *ctx, Overlay *
     }
     if (c->mouse_reverse) overlay_draw_image(o, ui_image(ctx->resources, "mrev00.kvi"), 0, 0);
     if (p->binding_wait >= 0 && ctx->messages)
-        text_centred(o, ctx->fonts[0], 320, 5, gx_message(ctx->messages, MESSAGE_PRESS_A_KEY));
+        text_centred(o, ctx->fonts[0], PROMPT_CX, PROMPT_Y, gx_message(ctx->messages, MESSAGE_PRESS_A_KEY));
 }

@@ -11,6 +11,10 @@ static constexpr i32 DEFAULT_ROW_H = 10;
 static constexpr u32 SELECTED_ROW = 0x00000050u;
 static constexpr i32 DETONATIONS = 3;
 static constexpr i32 ICON_X = 252, ICON_Y = 391, DELIVERY_X = 307, ELEMENT_X = 363, PICTURE_Y = 391;
+// Where the selected spell's figures and words are written.
+static constexpr i32 FIGURES_Y = 450, COST_X = 318, DURATION_X = 375, MAGNITUDE_X = 463;
+static constexpr i32 DETONATION_X = 452, DETONATION_Y = 420, HOTKEY_X = 498, HOTKEY_Y = 395;
+static constexpr i32 SELECTED_ROW_W = 181;
 // The buttons that change the spell act only right of the list.
 static constexpr i32 SPELL_BUTTONS_FROM_X = 256;
 
@@ -197,7 +201,7 @@ void spellbook_draw(const SpellbookScreen *b, const SpellbookContext *ctx)
         for (u64 len = strlen(line); ctx->font3 && len > 0 && ui_text_width(ctx->font3, line) >= LIST_TEXT_W;)
             line[--len] = 0;
         i32 y = LIST_Y + row * d;
-        if (n == b->selected) overlay_fill_rect(o, LIST_X - 2, y - 1, 181, d, SELECTED_ROW);
+        if (n == b->selected) overlay_fill_rect(o, LIST_X - 2, y - 1, SELECTED_ROW_W, d, SELECTED_ROW);
         text(ctx, ctx->font3, LIST_X, y, line);
     }
     const SpellRecord *s = b->selected >= 1 && b->selected <= (i32)GX_SPELLS ? &c->spells[b->selected - 1] : nullptr;
@@ -208,32 +212,33 @@ void spellbook_draw(const SpellbookScreen *b, const SpellbookContext *ctx)
     char buf[64];
     i32 skill = s->cost_skill >= 0 && s->cost_skill < (i32)CHARACTER_SKILLS ? c->skills[s->cost_skill] : 0;
     snprintf(buf, sizeof buf, "%d", spell_point_cost(s, skill));
-    text(ctx, ctx->font1, 318, 450, buf);
+    text(ctx, ctx->font1, COST_X, FIGURES_Y, buf);
     const char *none = ctx->messages ? gx_message(ctx->messages, MESSAGE_NONE) : "";
     if (s->duration_base != 0) {
         i32 div = s->duration_level_div > 1 ? s->duration_level_div : 1;
         snprintf(buf, sizeof buf, "%d", s->duration_base + c->level / div * s->duration_step);
-        text(ctx, ctx->font1, 375, 450, buf);
+        text(ctx, ctx->font1, DURATION_X, FIGURES_Y, buf);
     } else {
-        text(ctx, ctx->font1, 375, 450, none);
+        text(ctx, ctx->font1, DURATION_X, FIGURES_Y, none);
     }
     if (s->magnitude_level_div != 0) {
         i32 steps = ctx->stage / s->magnitude_level_div;
         snprintf(buf, sizeof buf, "%d-%d + %d-%d", s->magnitude_min, s->magnitude_max, steps * s->magnitude_step_min,
                  steps * s->magnitude_step_max);
-        text(ctx, ctx->font1, 463, 450, buf);
+        text(ctx, ctx->font1, MAGNITUDE_X, FIGURES_Y, buf);
     } else {
-        text(ctx, ctx->font1, 463, 450, none);
+        text(ctx, ctx->font1, MAGNITUDE_X, FIGURES_Y, none);
     }
     if (s->detonation >= 0 && s->detonation < DETONATIONS && ctx->messages)
-        text(ctx, ctx->font1, 452, 420, gx_message(ctx->messages, (u32)(MESSAGE_DETONATION + s->detonation)));
+        text(ctx, ctx->font1, DETONATION_X, DETONATION_Y,
+             gx_message(ctx->messages, (u32)(MESSAGE_DETONATION + s->detonation)));
     i32 key = 0;
     for (u32 k = 0; k < CHARACTER_HOTKEYS; k++)
         if (c->hotkeys[k] == (u8)b->selected) key = (i32)k + 1;
     if (key) {
         snprintf(buf, sizeof buf, "F%d", key);
-        text(ctx, ctx->font1, 498, 395, buf);
+        text(ctx, ctx->font1, HOTKEY_X, HOTKEY_Y, buf);
     } else if (ctx->messages) {
-        text(ctx, ctx->font1, 498, 395, gx_message(ctx->messages, MESSAGE_NO_HOTKEY));
+        text(ctx, ctx->font1, HOTKEY_X, HOTKEY_Y, gx_message(ctx->messages, MESSAGE_NO_HOTKEY));
     }
 }

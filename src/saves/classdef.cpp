@@ -19,8 +19,6 @@ static constexpr i32 HEALTH_MIN = 50, HEALTH_MAX = 200;
 static constexpr i32 SKILL_MIN = 5, SKILL_MAX = 60;
 static constexpr u32 ARMOUR_MAX = 3, MATERIAL_MAX = 9;
 
-// Game messages for the refusals.
-
 void classdef_init(ClassDefinition *c)
 {
     memset(c, 0, sizeof *c);
