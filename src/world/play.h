@@ -363,8 +363,9 @@ SpecialItems play_special_items(PlayWorld *world);
 void play_floor_items_rebuild(PlayWorld *world);
 void play_models_show(PlayWorld *world);
 i32 play_floor_item_on_ray(const PlayWorld *world, const f32 start[3], const f32 dir[3], f32 *reach);
-// Step 8 of Use on a level object: an object holding items or showing a
-// floor item opens the inventory; true when it did.
+// Use on a level object that is neither a door to pass nor a platform to
+// board: one holding items or showing a floor item opens the inventory;
+// true when it did.
 bool play_object_open_items(PlayWorld *world, i32 object);
 // code: CONTROLLER_OP_USE, _TOUCH or _TOUCH_SIDE.
 void play_object_activate(PlayWorld *world, i32 object, i32 code);
