@@ -2,7 +2,8 @@
 # Plays the real program on a display of its own (no other window can cover
 # it or take the keyboard): enters the demo's first
 # level, holds the forward key to walk to the door ahead, presses the Use
-# key, and takes a picture of the window before and after. Prints the
+# key (with a message showing), and takes a picture of the window before
+# and after. Prints the
 # window's name at the start and the end, then the program's output.
 # Usage: walk_e2e.sh PROGRAM DEMO_DIR OUT_DIR
 set -u
@@ -20,6 +21,10 @@ xdotool windowfocus --sync "$wid"
 xdotool keydown w
 sleep 8
 xdotool keyup w
+# The spell book with no spell known says so at the top: the message still
+# shows as the door is used, and the cellar is entered without it.
+press F12
+shot "$out/message.png"
 xdotool windowfocus --sync "$wid"
 xdotool key e
 # Each level entry announces its music: wait for the second, then for the

@@ -2,7 +2,8 @@
 // the player walks to the door ahead and uses it, and arrives in the
 // flooded cellar: the level is entered a second time (its music is
 // announced again, the window keeps the main level's title) and the
-// picture of the window changes from the hall's tiled floor to water.
+// picture of the window changes from the hall's tiled floor to water; a
+// message showing as the door is used stays behind in the hall.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "core/types.h"
 #include "support/picture_mean.h"
+#include "support/png_pixels.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -44,4 +46,9 @@ TEST(WalkThroughDoor, KeysLeadFromTheStartThroughTheDoorToTheCellar)
     double change = fabs(floor_after.g - floor_before.g) + fabs(floor_after.b - floor_before.b) +
                     fabs(floor_after.r - floor_before.r);
     EXPECT_GT(change, 30.0);
+
+    // The message shown in the hall as the door was used is not carried
+    // into the cellar: the top of its view is the level's own there.
+    EXPECT_GT(png_count_colour(dir.file("message.png"), 0xFFFFFF, 240, 4, 160, 12), 50) << "the message showed";
+    EXPECT_EQ(png_count_colour(dir.file("after.png"), 0xFFFFFF, 240, 4, 160, 12), 0) << "no message in the cellar";
 }
