@@ -13,6 +13,15 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers make every instruction several times slower; a tenth of a
+// core is the figure of the normal build, and a program that redrew every
+// frame would still use several cores.
+constexpr double MOST_CPU = 0.5;
+#else
+constexpr double MOST_CPU = 0.1;
+#endif
+
 TEST(PlayIdleProgram, StillPlayAndStillPagesAreNotDrawnAgain)
 {
     TempDir dir;
@@ -24,7 +33,7 @@ TEST(PlayIdleProgram, StillPlayAndStillPagesAreNotDrawnAgain)
         SCOPED_TRACE(page);
         double cpu = output_figure(r.out, std::string(page) + "_cpu");
         ASSERT_GE(cpu, 0) << r.out;
-        EXPECT_LE(cpu, 0.1) << "of one core";
+        EXPECT_LE(cpu, MOST_CPU) << "of one core";
         // Not black: the last frame drawn still stands in the window.
         std::string shot = dir.file(std::string(page) + ".png");
         int black = png_count_colour(shot, 0x000000);
