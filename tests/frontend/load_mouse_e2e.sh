@@ -25,14 +25,7 @@ shot "$out/beforesave.png"
 convert "$out/beforesave.png" -depth 8 "rgb:$out/beforesave.rgb"
 press Escape
 click 410 408          # Save
-click 426 218          # slot 3
-press Return           # name it
-xdotool type --delay 50 "Look"
-press Return           # save
-for _ in $(seq 100); do
-    grep -q '^\[info\] saved ' "$out/stderr.txt" && break
-    sleep 0.2
-done
+save_in_slot 426 218 "Look"   # slot 3
 press Escape
 click 344 408          # Load
 press Right

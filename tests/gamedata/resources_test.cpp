@@ -11,14 +11,9 @@
 #include "gamedata/kv6.h"
 #include "kvi_writer.h"
 #include "support/capture.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
-static int count_of(const std::string &text, const std::string &line)
-{
-    int n = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) n++;
-    return n;
-}
 
 // The demo installation, optionally with a folder of loose files mounted over it.
 struct ResourceFixture : ::testing::Test {

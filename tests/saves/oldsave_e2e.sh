@@ -50,15 +50,7 @@ start --load 4
 shot "$out/slot.png"
 press Escape
 click 410 408          # Save
-click 314 218          # slot 2
-press Return           # name it
-xdotool type --delay 50 "From old"
-press Return           # save
-# The save counts once the program says it is written whole.
-for _ in $(seq 100); do
-    grep -q '^\[info\] saved ' "$out/stderr.txt" && break
-    sleep 0.2
-done
+save_in_slot 314 218 "From old"   # slot 2
 e2e_stop_program
 start --load "$out/elsewhere"
 shot "$out/elsewhere.png"

@@ -30,15 +30,7 @@ still
 shot "$out/before.png"
 press Escape
 click 410 408          # Save
-click 426 218          # slot 3
-press Return           # name it
-xdotool type --delay 50 "Tower walk"
-press Return           # save
-# The save counts once the program says it is written whole.
-for _ in $(seq 100); do
-    grep -q '^\[info\] saved ' "$out/stderr.txt" && break
-    sleep 0.2
-done
+save_in_slot 426 218 "Tower walk"   # slot 3
 shot "$out/saved.png"
 e2e_stop_program
 echo "--- slot"

@@ -121,6 +121,19 @@ wait_colour() {
     done
 }
 
+# On the save screen: picks the slot box at X Y, types NAME and saves, then
+# waits (at most 20 s) until the program says the save is written whole.
+save_in_slot() {
+    click "$1" "$2"
+    press Return
+    xdotool type --delay 50 "$3"
+    press Return
+    for _ in $(seq 100); do
+        grep -q '^\[info\] saved ' "$out/stderr.txt" && break
+        sleep 0.2
+    done
+}
+
 press() {
     local before
     before="$(look)"

@@ -86,6 +86,13 @@ ProgramResult run_velmorane(const std::vector<std::string> &args, const std::str
     return run_program(VM_PROGRAM_PATH, args, env, timeout_seconds);
 }
 
+int count_of(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
 double output_figure(const std::string &out, const std::string &key)
 {
     size_t at = out.find(key + "=");

@@ -24,3 +24,5 @@ ProgramResult run_velmorane(const std::vector<std::string> &args, const std::str
 
 // The number after "key=" in a script's output, -1 when it is not there.
 double output_figure(const std::string &out, const std::string &key);
+// How many times what stands in text (overlapping ones too).
+int count_of(const std::string &text, const std::string &what);

@@ -16,12 +16,6 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
-static int count_of(const std::string &text, const std::string &what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
 
 TEST(WalkThroughDoor, KeysLeadFromTheStartThroughTheDoorToTheCellar)
 {
